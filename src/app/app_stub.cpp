@@ -1,0 +1,2 @@
+// Placeholder until the form lands.
+namespace vantrel {}

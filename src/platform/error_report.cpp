@@ -1,0 +1,27 @@
+// Modal error box through SDL, mirrored to standard error.
+#include "platform/error_report.h"
+
+#include <SDL.h>
+
+#include <cctype>
+#include <cstdio>
+
+namespace vantrel {
+
+std::string WithFullStop(const std::string& message) {
+  if (!message.empty() && std::isalnum(static_cast<unsigned char>(message.back()))) {
+    return message + ".";
+  }
+  return message;
+}
+
+void TApplicationErrorReport::Report(const std::string& message) {
+  const std::string text = WithFullStop(message);
+  std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
+  std::fflush(stderr);
+  if (ShowMessageBox && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_.c_str(), text.c_str(), nullptr);
+  }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,30 @@
+// The application's error report: one line to the player (a modal box) and to standard error.
+#pragma once
+
+#include <string>
+
+namespace vantrel {
+
+class IErrorReport {
+ public:
+  virtual ~IErrorReport() = default;
+  virtual void Report(const std::string& message) = 0;
+};
+
+// Adds a full stop to a message that ends in a letter or digit.
+std::string WithFullStop(const std::string& message);
+
+// Writes "title: message." to standard error and, where a display is available, shows it in a
+// modal message box with an error icon and the title as caption.
+class TApplicationErrorReport final : public IErrorReport {
+ public:
+  explicit TApplicationErrorReport(std::string title) : title_(std::move(title)) {}
+  void Report(const std::string& message) override;
+  // Off for headless runs (no window system): then only standard error gets the line.
+  bool ShowMessageBox = true;
+
+ private:
+  std::string title_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,2 @@
+// Placeholder until the form's scene lands.
+namespace vantrel {}
