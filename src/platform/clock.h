@@ -1,7 +1,5 @@
-// Time sources: a monotonic clock for frames and the time of day for seeding, both injectable.
+// The frame clock's time source: monotonic seconds, injectable so that tests can step it.
 #pragma once
-
-#include <cstdint>
 
 namespace vantrel {
 
@@ -12,24 +10,9 @@ class IMonotonicClock {
   virtual double Seconds() = 0;
 };
 
-// The time of day in milliseconds since midnight, UTC.
-class ITimeOfDayClock {
- public:
-  virtual ~ITimeOfDayClock() = default;
-  virtual std::uint32_t MillisecondsOfDay() = 0;
-  // Blocks until MillisecondsOfDay() may give a new reading, without spinning a core.
-  virtual void WaitForNextReading() = 0;
-};
-
 class TSystemMonotonicClock final : public IMonotonicClock {
  public:
   double Seconds() override;
-};
-
-class TSystemTimeOfDayClock final : public ITimeOfDayClock {
- public:
-  std::uint32_t MillisecondsOfDay() override;
-  void WaitForNextReading() override;
 };
 
 }  // namespace vantrel
