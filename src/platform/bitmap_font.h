@@ -26,6 +26,9 @@ class TGLWindowsBitmapFont {
   // Pixels from the top of one line to the top of the next: the glyph cell plus one.
   int LineSpacing() const { return charHeight_ + 2 + 1; }
 
+  // Loads the face from this file instead of asking fontconfig; call before the first use.
+  void SetFontFile(std::string path) { fontFile_ = std::move(path); }
+
   // The file the face was loaded from (empty until the first use or when none was found).
   const std::string& ResolvedFile();
   // The glyph atlas (white glyphs in the alpha channel).
@@ -45,6 +48,7 @@ class TGLWindowsBitmapFont {
   std::string faceName_;
   int charHeight_;
   bool bold_;
+  std::string fontFile_;
   std::unique_ptr<TImpl> impl_;
 };
 

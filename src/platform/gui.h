@@ -94,6 +94,10 @@ class TGLGuiLayout {
   std::shared_ptr<TGLImage> skin_;
 };
 
+// Fills `layout` with the skin components the controls use: "panel", "button_up" and
+// "button_down", cut from the default skin picture.
+void AddDefaultSkinComponents(TGLGuiLayout& layout);
+
 // Base of panels, buttons and labels. Left and Top are Position.x and Position.y, in screen
 // pixels, absolute: moving a panel does not move the controls inside it.
 class TGLBaseControl : public TGLBaseSceneObject {

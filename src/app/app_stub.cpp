@@ -1,2 +1,0 @@
-// Placeholder until the form lands.
-namespace vantrel {}

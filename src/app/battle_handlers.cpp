@@ -1,0 +1,48 @@
+// The battle: the computer's fleet at the end of placement, the player's and the computer's
+// shots, and what they change in the scene.
+#include "app/unit1.h"
+#include "game/computer_fleet.h"
+#include "game/shots.h"
+#include "scene/hud_texts.h"
+
+namespace vantrel {
+
+void TForm1::btnOkPlacingMouseUp(TGLBaseSceneObject*, TMouseButton, TShiftState, int, int) {
+  const std::optional<TComputerFleet> fleet = LayOutComputerFleet(*this, random_, timeOfDay_);
+  if (!fleet) return;
+  for (const TMarkerMove& m : fleet->markerMoves) {
+    TGLCube* marker = MarkerCube(players[2], m.shipClass, m.shipNumber, m.k);
+    marker->Position.x = static_cast<float>(-m.y);
+    marker->Position.y = static_cast<float>(m.x);
+  }
+  hff2->StructureChanged();
+  for (const TMarkerMove& m : fleet->markerMoves) {
+    MarkerCube(players[2], m.shipClass, m.shipNumber, m.k)->Visible = false;
+  }
+  hff->Visible = true;
+  hff2->Visible = true;
+  if (fleet->computerFiresFirst) txtInfo->Text = kBattleBeginsText;
+  placingPanel->Visible = false;
+  playingPanel->Visible = true;
+  playing = true;
+}
+
+void TForm1::playerShoot(int X, int Y) {
+  const TShotResult result = PlayerShoot(*this, X, Y);
+  if (result == TShotResult::refused) return;
+  if (result == TShotResult::miss) txtInfo->Text = kPlayerMissesText;
+  hff2->StructureChanged();
+}
+
+void TForm1::ComputerShot() {
+  const std::optional<TComputerShot> shot = ComputerShoot(*this, random_, timeOfDay_);
+  if (!shot) return;
+  cubb->MoveTo(hff);
+  cubb->Position.x = static_cast<float>(shot->x);
+  cubb->Position.y = static_cast<float>(shot->y);
+  txtInfo->Text.assign(kDirectHitPrefix);
+  AppendPositionText(txtInfo->Text, cubb->Position);
+  if (!shot->hit) txtInfo->Text = kComputerMissesText;
+}
+
+}  // namespace vantrel

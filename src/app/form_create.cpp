@@ -1,0 +1,142 @@
+// Start-up of the main form: scene, handlers, both sides' state and the marker cubes.
+#include "app/unit1.h"
+#include "scene/screen_layout.h"
+
+namespace vantrel {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+constexpr glm::vec4 kSmallColor{0.85f, 0.85f, 0.10f, 1.0f};
+constexpr glm::vec4 kMediumColor{0.0f, 0.5f, 0.0f, 1.0f};
+constexpr glm::vec4 kLargeColor{0.6f, 0.196078f, 0.8f, 1.0f};
+constexpr glm::vec4 kGiganticColor{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr int kEscape = 27;
+}  // namespace
+
+TForm1::TForm1(TFormEnvironment env)
+    : GLSceneViewer(*env.FrameClock, std::move(env.ViewerBackend)),
+      cad(*env.FrameClock, *env.Errors),
+      timeOfDay_(*env.TimeOfDay),
+      errors_(*env.Errors),
+      scoreStore_(env.ScoreStore) {
+  BuildFormScene(*this);
+  Gui.ErrorReport = &errors_;
+  GLSceneViewer.SceneRoot = &GLScene1.Objects;
+  GLSceneViewer.Camera = GLCamera1;
+  BindHandlers();
+  FormCreate();
+  // The maximised form takes its size once it is shown.
+  FormResize();
+}
+
+TForm1::~TForm1() {
+  GLSceneViewer.Active(false);
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::BindHandlers() {
+  using namespace std::placeholders;
+  GLSceneViewer.OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
+    GLSceneViewerMouseDown(b, s, x, y);
+  };
+  GLSceneViewer.OnMouseMove = [this](TShiftState s, int x, int y) {
+    GLSceneViewerMouseMove(s, x, y);
+  };
+  GLSceneViewer.OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) {
+    GLSceneViewerMouseUp(b, s, x, y);
+  };
+  GLSceneViewer.OnKeyUp = [this](int key, TShiftState s) { GLSceneViewerKeyUp(key, s); };
+  // Closing the window from outside ends the program like Escape does.
+  GLSceneViewer.OnCloseRequest = [this] { GLSceneViewerKeyUp(kEscape, 0); };
+
+  cad.OnProgress = [this](double dt, double t) { cadProgress(dt, t); };
+  cad.Subscribers.push_back([this](double dt) { GLFireFXManager1.DoProgress(dt); });
+
+  hff->OnGetHeight = [this](float x, float y, float& z, glm::vec4& c, TTexPoint& t) {
+    hffGetHeight(x, y, z, c, t);
+  };
+  hff2->OnGetHeight = [this](float x, float y, float& z, glm::vec4& c, TTexPoint& t) {
+    hff2GetHeight(x, y, z, c, t);
+  };
+
+  NewGame->OnMouseUp = std::bind(&TForm1::NewGameMouseUp, this, _1, _2, _3, _4, _5);
+  Scores->OnMouseUp = std::bind(&TForm1::ScoresMouseUp, this, _1, _2, _3, _4, _5);
+  Exit->OnMouseUp = std::bind(&TForm1::ExitMouseUp, this, _1, _2, _3, _4, _5);
+  ScoreBoard->OnMouseUp = std::bind(&TForm1::ScoreBoardMouseUp, this, _1, _2, _3, _4, _5);
+  for (TGLButton* b : {bonus1, bonus2, bonus3}) {
+    b->OnMouseUp = std::bind(&TForm1::btnOkPlacingMouseUp, this, _1, _2, _3, _4, _5);
+  }
+}
+
+void TForm1::FormCreate() {
+  gameStarted = false;
+  GLSceneViewer.UseCurrentResolution();
+  GLSceneViewer.Active(true);
+  turnTimer = 2.0f;
+  // No frame may see a half-built state.
+  cad.SetEnabled(false);
+  for (int side = 1; side <= 2; ++side) {
+    ResetPlayerForNewGame(players[side]);
+    auto* text = GLScene1.Objects.AddNewChild<TGLSpaceText>();
+    text->Text = "1";
+    text->Position = {-1.0f, -10.0f, 0.0f};
+    CreateMarkerCubes(side);
+  }
+  // Already on: taking the resolution again reopens the window at the same size.
+  GLSceneViewer.UseCurrentResolution();
+  GLSceneViewer.Active(true);
+  cad.SetEnabled(true);
+}
+
+void TForm1::CreateMarkerCubes(int side) {
+  TPlayerState& p = players[side];
+  TGLDummyCube* group = side == 1 ? playerD : enemyD;
+  auto make = [&](const glm::vec4& color) {
+    auto* cube = GLScene1.Objects.AddNewChild<TGLCube>();
+    cube->Material.Diffuse = color;
+    cube->Position.x = 100.0f;
+    cube->Position.y = 100.0f;
+    cube->CubeDepth = cube->CubeHeight = cube->CubeWidth = 1.0f;
+    cube->MoveTo(group);
+    return cube;
+  };
+  for (int n = 1; n <= 10; ++n) p.smallCubes[n] = make(kSmallColor);
+  for (int n = 1; n <= 3; ++n)
+    for (int k = 1; k <= 2; ++k) p.mediumCubes[n][k] = make(kMediumColor);
+  for (int n = 1; n <= 2; ++n)
+    for (int k = 1; k <= 3; ++k) p.largeCubes[n][k] = make(kLargeColor);
+  for (int n = 1; n <= 2; ++n)
+    for (int k = 1; k <= 4; ++k) p.giganticCubes[n][k] = make(kGiganticColor);
+}
+
+void TForm1::FormResize() {
+  // Resizes during start-up, while the frame clock is off, are ignored.
+  if (!cad.Enabled()) return;
+  LayOutControls(*this, static_cast<float>(GLSceneViewer.Width),
+                 static_cast<float>(GLSceneViewer.Height));
+}
+
+void TForm1::Close() {
+  closed_ = true;
+}
+
+void TForm1::GLSceneViewerKeyUp(int key, TShiftState) {
+  if (key != kEscape) return;
+  GLSceneViewer.Active(false);
+  Close();
+}
+
+void TForm1::FormKeyUp(int key, TShiftState) {
+  if (key != kEscape) return;
+  // Ends the program at once; the shutdown that follows switches the viewer off.
+  exitCode_ = 0;
+  GLSceneViewer.Active(false);
+  Close();
+}
+
+void TForm1::ReportOnce(const std::string& message) {
+  errors_.Report(message);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,108 @@
+// The main form: owns the scene and the game state; its handlers join the two.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "game/game_state.h"
+#include "game/random_source.h"
+#include "game/time_of_day_clock.h"
+#include "platform/cadencer.h"
+#include "platform/clock.h"
+#include "platform/error_report.h"
+#include "platform/viewer.h"
+#include "scene/form_scene.h"
+
+namespace vantrel {
+
+class IScoreStore;
+
+// What the form needs from outside: time, the error report, the window system (none when
+// headless) and where the high-score file lives.
+struct TFormEnvironment {
+  IMonotonicClock* FrameClock = nullptr;
+  ITimeOfDayClock* TimeOfDay = nullptr;
+  IErrorReport* Errors = nullptr;
+  std::unique_ptr<IViewerBackend> ViewerBackend;  // null: no window, no OpenGL
+  IScoreStore* ScoreStore = nullptr;
+};
+
+class TForm1 : public TGameState, public TFormScene {
+ public:
+  // Loads the scene, binds the handlers, runs FormCreate, then lays the controls out for the
+  // viewer's size as the maximised form takes it.
+  explicit TForm1(TFormEnvironment env);
+  ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  TGLFullScreenViewer GLSceneViewer;
+  TGLCadencer cad;
+
+  // Start-up and layout.
+  void FormCreate();
+  void FormResize();
+
+  // The frame driver.
+  void cadProgress(double deltaTime, double newTime);
+
+  // Input.
+  void GLSceneViewerMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void GLSceneViewerMouseMove(TShiftState shift, int x, int y);
+  void GLSceneViewerMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  void GLSceneViewerKeyUp(int key, TShiftState shift);
+  void FormKeyUp(int key, TShiftState shift);
+
+  // Sea surfaces.
+  void hffGetHeight(float x, float y, float& z, glm::vec4& color, TTexPoint& texPoint);
+  void hff2GetHeight(float x, float y, float& z, glm::vec4& color, TTexPoint& texPoint);
+
+  // Main menu.
+  void NewGameMouseUp(TGLBaseSceneObject* sender, TMouseButton button, TShiftState shift, int x,
+                      int y);
+  void ScoresMouseUp(TGLBaseSceneObject* sender, TMouseButton button, TShiftState shift, int x,
+                     int y);
+  void ExitMouseUp(TGLBaseSceneObject* sender, TMouseButton button, TShiftState shift, int x,
+                   int y);
+  void ScoreBoardMouseUp(TGLBaseSceneObject* sender, TMouseButton button, TShiftState shift, int x,
+                         int y);
+
+  // The battle.
+  void btnOkPlacingMouseUp(TGLBaseSceneObject* sender, TMouseButton button, TShiftState shift,
+                           int x, int y);
+  void playerShoot(int X, int Y);
+
+  // The main form has closed (Escape or Exit): the message loop ends.
+  bool Closed() const { return closed_; }
+  // Exit code once closed.
+  int ExitCode() const { return exitCode_; }
+  void Close();
+
+ private:
+  void BindHandlers();
+  void CreateMarkerCubes(int side);
+  // Turns a viewer pixel into a cell of the player's sea.
+  void PickCell(int x, int y, int& X, int& Y);
+  void PlaceShipAt(int X, int Y);
+  void TurnShip();
+  void PlacementStep();
+  void ComputerShot();
+  void GameOverStep();
+  void ReportOnce(const std::string& message);
+
+  ITimeOfDayClock& timeOfDay_;
+  IErrorReport& errors_;
+  IScoreStore* scoreStore_;
+  TRandomSource random_;
+  std::string statsText_;
+  std::string positionText_;
+  bool scoreRecorded_ = false;
+  bool scoreErrorReported_ = false;
+  bool closed_ = false;
+  int exitCode_ = 0;
+};
+
+// The one main form of the run.
+extern TForm1* Form1;
+
+}  // namespace vantrel

@@ -1,0 +1,91 @@
+// Scoring and marking of both sides' shots.
+#include "game/shots.h"
+
+#include "game/ship_rules.h"
+
+namespace vantrel {
+namespace {
+
+bool InFilledArea(int x, int y) { return x >= 0 && x <= 11 && y >= 0 && y <= 11; }
+
+// Scores and marks a shot at an unshot cell of the target's sea; returns whether it hit.
+bool Strike(TPlayerState& shooter, TPlayerState& target, int x, int y) {
+  const TColor cell = target.board[x][y];
+  const bool hit = cell != clSilver;
+  const TColor mark = hit ? clBlue : cl3DDkShadow;
+  target.board[x][y] = mark;
+  target.shotMap[x][y] = mark;
+  if (hit) {
+    shooter.score += ShipPoints(cell);
+    --target.cellsLeft;
+  } else {
+    shooter.score -= kMissPenalty;
+  }
+  return hit;
+}
+
+bool AnyUnshotCell(const TGrid& board) {
+  for (int x = 1; x <= 10; ++x) {
+    for (int y = 1; y <= 10; ++y) {
+      if (!IsShotCell(board[x][y])) return true;
+    }
+  }
+  return false;
+}
+
+// Every try is decided by the reading it was seeded from, so a reading that gave a used cell is
+// waited out rather than tried again.
+TCell FindTarget(const TGrid& board, TRandomSource& random, ITimeOfDayClock& clock) {
+  bool tried = false;
+  std::uint32_t lastReading = 0;
+  for (;;) {
+    std::uint32_t reading = clock.MillisecondsOfDay();
+    while (tried && reading == lastReading) {
+      clock.WaitForNextReading();
+      reading = clock.MillisecondsOfDay();
+    }
+    random.SetSeed(reading);
+    const int x = ShotCoordinate(random.Draw());
+    const int y = ShotCoordinate(random.Draw());
+    if (!IsShotCell(board[x][y])) return {x, y};
+    tried = true;
+    lastReading = reading;
+  }
+}
+
+}  // namespace
+
+TShotResult PlayerShoot(TGameState& state, int x, int y) {
+  if (!InFilledArea(x, y)) return TShotResult::refused;
+  TPlayerState& player = state.players[1];
+  TPlayerState& computer = state.players[2];
+  if (IsShotCell(computer.board[x][y])) return TShotResult::refused;
+  if (player.shotsFired >= kMaxShots) return TShotResult::refused;
+
+  ++player.shotsFired;
+  if (Strike(player, computer, x, y)) return TShotResult::hit;
+  player.myTurn = false;
+  computer.myTurn = true;
+  state.turnTimer = 1.0f;
+  return TShotResult::miss;
+}
+
+std::optional<TComputerShot> ComputerShoot(TGameState& state, TRandomSource& random,
+                                           ITimeOfDayClock& clock) {
+  TPlayerState& player = state.players[1];
+  TPlayerState& computer = state.players[2];
+  if (computer.shotsFired >= kMaxShots || !AnyUnshotCell(player.board)) return std::nullopt;
+
+  const TCell target = FindTarget(player.board, random, clock);
+  ++computer.shotsFired;
+  TComputerShot shot = {target.x, target.y, Strike(computer, player, target.x, target.y)};
+  if (shot.hit) {
+    state.turnTimer = 1.0f;
+  } else {
+    computer.myTurn = false;
+    state.turnTimer = 2.0f;
+  }
+  return shot;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,46 @@
+// The player's shot at the computer's sea and the computer's random shot at the player's.
+#pragma once
+
+#include <optional>
+
+#include "game/game_state.h"
+#include "game/random_source.h"
+#include "game/time_of_day_clock.h"
+
+namespace vantrel {
+
+enum class TShotResult { refused, hit, miss };
+
+inline constexpr int kMaxShots = 100;
+inline constexpr const char* kPlayerMissesText = "Player 1 misses";
+inline constexpr const char* kComputerMissesText = "Player 2 misses";
+inline constexpr const char* kDirectHitPrefix = "Direct Hit at ";
+
+// The rule behind playerShoot, at cell (x, y) of the computer's sea, any integers. Refused, with
+// nothing changed, for a cell outside 0..11, a cell shot before or a player who has fired 100
+// shots. A hit scores the ship's points, marks the cell clBlue in both of the computer's grids
+// and keeps the turn; a miss costs 5, marks the cell cl3DDkShadow, hands the turn over and sets
+// turnTimer to 1.0. After a hit or a miss the computer's sea must be rebuilt; after a miss
+// txtInfo shows kPlayerMissesText.
+TShotResult PlayerShoot(TGameState& state, int x, int y);
+
+struct TComputerShot {
+  int x = 0;
+  int y = 0;
+  bool hit = false;
+};
+
+// The computer's shot at the player's sea: re-seeds before every try and draws X, then Y, each
+// 1..10, until the cell has not been shot before. While the clock reading stays the same a try
+// would only repeat its cell, so after a used cell this waits for the clock's next reading.
+// Then counts the shot; a hit scores, marks the cell clBlue in both of the player's grids and
+// sets turnTimer to 1.0; a miss costs 5, marks it cl3DDkShadow, clears players[2].myTurn and
+// sets turnTimer to 2.0. The form moves cubb onto (x, y) and shows kDirectHitPrefix with the
+// position text, or kComputerMissesText on a miss.
+//
+// Nothing, and no change, when the computer has fired 100 shots or no cell of 1..10 is left
+// unshot, so that the search always ends.
+std::optional<TComputerShot> ComputerShoot(TGameState& state, TRandomSource& random,
+                                           ITimeOfDayClock& clock);
+
+}  // namespace vantrel

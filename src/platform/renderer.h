@@ -1,0 +1,58 @@
+// The OpenGL 3.3 core renderer of a viewer's scene: 3-D objects, fire particles, 2-D overlays.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <memory>
+
+namespace vantrel {
+
+class TGLFullScreenViewer;
+
+// What the last frame cost: tests and benchmarks read it.
+struct TRenderStats {
+  int DrawCalls = 0;
+  int BufferUploads = 0;   // buffer objects whose content was sent to the GPU
+  int TextureUploads = 0;  // pictures sent to the GPU
+  int CubeInstances = 0;   // untextured cubes, node cubes included, drawn in one call
+  int LineSegments = 0;
+  int Particles = 0;
+  int OverlayQuads = 0;
+};
+
+// Draws the scene below viewer.SceneRoot through viewer.Camera, in tree order, skipping hidden
+// subtrees: opaque 3-D objects, then the particles of the fire effects that drawn cubes carry,
+// then head-up texts and controls over everything. Needs a current OpenGL 3.3 core context
+// from construction to destruction. Allocates nothing per frame once the scene has been drawn
+// at its largest.
+class TGLRenderer {
+ public:
+  // Builds shaders and static buffers; throws std::runtime_error when a shader does not build.
+  TGLRenderer();
+  ~TGLRenderer();
+  TGLRenderer(const TGLRenderer&) = delete;
+  TGLRenderer& operator=(const TGLRenderer&) = delete;
+
+  // Draws a frame into the current draw framebuffer of framebufferWidth x framebufferHeight
+  // pixels. The view is viewer.Width x viewer.Height pixels and sits in its top-left corner.
+  void Render(const TGLFullScreenViewer& viewer, int framebufferWidth, int framebufferHeight);
+
+  bool HasFrame() const;
+  // The world point of the nearest surface drawn at view pixel (x, y) (from the top-left, y
+  // down) of the last frame, read from the depth buffer of the current read framebuffer, which
+  // must still hold that frame. Where nothing was drawn, or outside the view, the point on the
+  // far plane along the pixel's ray.
+  glm::vec3 PixelToWorld(int x, int y) const;
+
+  const TRenderStats& LastFrameStats() const;
+
+  // The world point at the centre of pixel (x, y) of a width x height view (y down) at window
+  // depth `depth` (0 near plane, 1 far plane).
+  static glm::vec3 UnprojectPixel(const glm::mat4& projection, const glm::mat4& view, int width,
+                                  int height, int x, int y, float depth);
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,88 @@
+// The form's scene: every object and non-visual component the form carries, with its settings.
+#pragma once
+
+#include <memory>
+
+#include "platform/bitmap_font.h"
+#include "platform/fire_fx.h"
+#include "platform/gui.h"
+#include "platform/scene_object.h"
+
+namespace vantrel {
+
+// The root of the scene tree; it owns every object in it.
+class TGLScene {
+ public:
+  TGLScene() : Objects("GLScene1") {}
+  TGLDummyCube Objects;
+};
+
+// Named objects of the scene, as the form refers to them. All pointers point into GLScene1's
+// tree, which owns the objects; the fonts, skin and fire manager are owned here.
+struct TFormScene {
+  TGLScene GLScene1;
+
+  // Lettering and skin of the on-screen controls.
+  std::unique_ptr<TGLWindowsBitmapFont> GLWindowsBitmapFont1;
+  std::unique_ptr<TGLWindowsBitmapFont> CaptionFont1;
+  std::unique_ptr<TGLWindowsBitmapFont> cf2;
+  std::unique_ptr<TGLWindowsBitmapFont> WinFont2;
+  std::unique_ptr<TGLWindowsBitmapFont> WinFont;
+  TGLGuiLayout Gui;
+  TGLFireFXManager GLFireFXManager1;
+
+  // The main menu.
+  TGLDummyCube* MenuCube = nullptr;
+  TGLPanel* GLPanel1 = nullptr;
+  TGLButton* NewGame = nullptr;
+  TGLButton* Scores = nullptr;
+  TGLButton* Exit = nullptr;
+  TGLLabel* ScoreBoard = nullptr;
+
+  // The game.
+  TGLDummyCube* pLayingCube = nullptr;
+  TGLCube* Floor = nullptr;
+  TGLCube* GLCube3 = nullptr;
+  TGLFrustrum* weapon = nullptr;
+  TGLHeightField* hff = nullptr;
+  TGLDummyCube* dc = nullptr;
+  TGLDummyCube* playerD = nullptr;
+  TGLDummyCube* bmPlaySel = nullptr;
+  TGLDummyCube* GLDummyCube4 = nullptr;
+  TGLLines* GLLines6 = nullptr;
+  TGLDummyCube* Grid = nullptr;
+  TGLXYZGrid* GLXYZGrid = nullptr;
+  TGLDummyCube* GLDummyCube1 = nullptr;
+  TGLDummyCube* DCSelection = nullptr;
+  TGLLines* GLLines1 = nullptr;
+  TGLDummyCube* sel2 = nullptr;
+  TGLLines* GLLines2 = nullptr;
+  TGLDummyCube* sel3 = nullptr;
+  TGLLines* GLLines3 = nullptr;
+  TGLDummyCube* sel4 = nullptr;
+  TGLLines* GLLines4 = nullptr;
+  TGLCube* cubb = nullptr;
+  TGLHeightField* hff2 = nullptr;
+  TGLDummyCube* GLDummyCube2 = nullptr;
+  TGLDummyCube* esnsEl = nullptr;
+  TGLDummyCube* bmEnSel = nullptr;
+  TGLLines* GLLines5 = nullptr;
+  TGLDummyCube* enemyD = nullptr;
+  TGLLightSource* GLLightSource1 = nullptr;
+  TGLPanel* nmDn = nullptr;
+  TGLHUDText* txtInfo = nullptr;
+  TGLHUDText* txtStats = nullptr;
+  TGLPanel* placingPanel = nullptr;
+  TGLPanel* playingPanel = nullptr;
+  TGLButton* btnOkPlacing = nullptr;
+  TGLButton* bonus1 = nullptr;
+  TGLButton* bonus2 = nullptr;
+  TGLButton* bonus3 = nullptr;
+  TGLParticleFXRenderer* GLParticleFXRenderer1 = nullptr;
+  TGLCamera* GLCamera1 = nullptr;
+};
+
+// Builds the whole tree with its settings. Handlers are bound afterwards by the form.
+void BuildFormScene(TFormScene& scene);
+
+}  // namespace vantrel

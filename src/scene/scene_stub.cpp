@@ -1,2 +1,0 @@
-// Placeholder until the form's scene lands.
-namespace vantrel {}

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with tests and runs them all: unit, render and end-to-end
+# (under Xvfb, which the tests start themselves), then the unit and render tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+jobs=$(nproc)
+scripts/install-deps.sh --test
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=ON -DVANTREL_BENCHMARKS=ON \
+  -DVANTREL_WERROR=ON >/dev/null
+cmake --build build -j"$jobs"
+(cd build && ctest --output-on-failure -j"$jobs")
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_TESTS=ON -DVANTREL_SANITIZE=ON \
+  -DVANTREL_WERROR=ON >/dev/null
+cmake --build build-asan --target unit_tests render_tests -j"$jobs"
+# Mesa's drivers keep allocations until exit; leaks are checked on our own code by the unit tests.
+(cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j"$jobs" -L 'unit|render')
+echo "All tests passed."

@@ -1,0 +1,53 @@
+// Headless form harness used by the form's tests.
+#include "form_fixture.h"
+
+#include <cmath>
+
+namespace vantrel::testing {
+
+glm::vec3 THeadlessBackend::PixelToWorld(TGLFullScreenViewer& viewer, int x, int y) {
+  if (forcedPick) return *forcedPick;
+  const glm::mat4 proj = viewer.Camera->ProjectionMatrix(viewer.Width, viewer.Height);
+  const glm::mat4 view = viewer.Camera->ViewMatrix();
+  const glm::mat4 inv = glm::inverse(proj * view);
+  const float ndcX = (static_cast<float>(x) + 0.5f) / static_cast<float>(viewer.Width) * 2 - 1;
+  const float ndcY = 1 - (static_cast<float>(y) + 0.5f) / static_cast<float>(viewer.Height) * 2;
+  glm::vec4 nearP = inv * glm::vec4(ndcX, ndcY, -1, 1);
+  glm::vec4 farP = inv * glm::vec4(ndcX, ndcY, 1, 1);
+  const glm::vec3 a = glm::vec3(nearP) / nearP.w, b = glm::vec3(farP) / farP.w;
+  if ((a.y > 0) == (b.y > 0)) return b;
+  const float t = a.y / (a.y - b.y);
+  return a + t * (b - a);
+}
+
+TFormHarness::TFormHarness(int width, int height, IScoreStore* store) {
+  TFormEnvironment env;
+  env.FrameClock = &clock;
+  env.TimeOfDay = &timeOfDay;
+  env.Errors = &errors;
+  auto b = std::make_unique<THeadlessBackend>(width, height);
+  backend = b.get();
+  env.ViewerBackend = std::move(b);
+  env.ScoreStore = store;
+  form = std::make_unique<TForm1>(std::move(env));
+}
+
+TFormHarness::~TFormHarness() = default;
+
+void TFormHarness::Frame(double dt) {
+  clock.now += dt;
+  form->cad.Progress();
+}
+
+glm::ivec2 TFormHarness::CellPixel(int X, int Y) const {
+  const TGLFullScreenViewer& v = form->GLSceneViewer;
+  const glm::mat4 proj = v.Camera->ProjectionMatrix(v.Width, v.Height);
+  const glm::vec4 clip =
+      proj * v.Camera->ViewMatrix() *
+      glm::vec4(0.6f * static_cast<float>(X), 0, -0.6f * static_cast<float>(Y), 1);
+  const glm::vec3 ndc = glm::vec3(clip) / clip.w;
+  return {static_cast<int>(std::floor((ndc.x + 1) * 0.5f * static_cast<float>(v.Width))),
+          static_cast<int>(std::floor((1 - ndc.y) * 0.5f * static_cast<float>(v.Height)))};
+}
+
+}  // namespace vantrel::testing

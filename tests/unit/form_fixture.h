@@ -1,0 +1,80 @@
+// A headless main form for tests: fixed clocks, a recording error report and a viewer backend
+// without a window whose pick hits the seas' plane analytically.
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/unit1.h"
+
+namespace vantrel::testing {
+
+class TStepClock final : public IMonotonicClock {
+ public:
+  double Seconds() override { return now; }
+  double now = 100.0;
+};
+
+class TFixedTimeOfDay final : public ITimeOfDayClock {
+ public:
+  std::uint32_t MillisecondsOfDay() override { return ms; }
+  void WaitForNextReading() override {
+    ++ms;
+    ++waits;
+  }
+  std::uint32_t ms = 12345678;
+  int waits = 0;
+};
+
+class TRecordingErrors final : public IErrorReport {
+ public:
+  void Report(const std::string& message) override { messages.push_back(message); }
+  std::vector<std::string> messages;
+};
+
+// No window: a fixed screen size, and a pick that intersects the pixel's ray with the plane of
+// the seas (world y = 0), or gives the far point where the ray misses it.
+class THeadlessBackend final : public IViewerBackend {
+ public:
+  THeadlessBackend(int w, int h) : width_(w), height_(h) {}
+  void DesktopMode(int& w, int& h, int& bpp) override {
+    w = width_;
+    h = height_;
+    bpp = 24;
+  }
+  void Open(TGLFullScreenViewer&) override { open_ = true; }
+  void Close() override { open_ = false; }
+  bool IsOpen() const override { return open_; }
+  void Render(TGLFullScreenViewer&) override {}
+  void PumpEvents(TGLFullScreenViewer&) override {}
+  void Present() override {}
+  glm::vec3 PixelToWorld(TGLFullScreenViewer& viewer, int x, int y) override;
+  // When set, every pick gives this point instead.
+  std::optional<glm::vec3> forcedPick;
+
+ private:
+  int width_, height_;
+  bool open_ = false;
+};
+
+struct TFormHarness {
+  explicit TFormHarness(int width = 1024, int height = 768, IScoreStore* store = nullptr);
+  ~TFormHarness();
+
+  // One frame of the frame clock, dt seconds after the last.
+  void Frame(double dt = 0.016);
+  // The pixel at the centre of cell (X, Y) of the seas.
+  glm::ivec2 CellPixel(int X, int Y) const;
+
+  TStepClock clock;
+  TFixedTimeOfDay timeOfDay;
+  TRecordingErrors errors;
+  THeadlessBackend* backend = nullptr;
+  std::unique_ptr<TForm1> form;
+};
+
+}  // namespace vantrel::testing

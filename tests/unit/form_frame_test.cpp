@@ -1,0 +1,194 @@
+// The frame driver and mouse input on the headless form: phases, timer and hand-over, status
+// texts, hand placement through picks, drags and turns, and the end of placement.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+#include "form_fixture.h"
+#include "game/placement.h"
+
+namespace vantrel {
+namespace {
+
+using testing::TFormHarness;
+
+class FormFrames : public ::testing::Test {
+ protected:
+  void StartGame() {
+    f.NewGameMouseUp(f.NewGame, TMouseButton::mbLeft, 0, 0, 0);
+    h.Frame();
+  }
+  void Press(int X, int Y, TMouseButton b = TMouseButton::mbLeft) {
+    const glm::ivec2 p = h.CellPixel(X, Y);
+    f.GLSceneViewerMouseMove(0, p.x, p.y);
+    f.GLSceneViewerMouseDown(b, 0, p.x, p.y);
+    f.GLSceneViewerMouseUp(b, 0, p.x, p.y);
+  }
+  // A fleet that fits: small ships in row 1, the rest in rows 3 to 7.
+  void PlaceWholeFleet() {
+    for (int x : {1, 3, 5, 7, 9}) Press(x, 1);
+    h.Frame();
+    for (int y : {3, 5, 7}) Press(1, y);  // medium along X from anchor (1, y)
+    h.Frame();
+    for (int y : {3, 5}) Press(6, y);  // large along X centred on (6, y)
+    h.Frame();
+    Press(9, 9);  // gigantic along X from (9, 9) back to (6, 9)
+  }
+
+  TFormHarness h;
+  TForm1& f = *h.form;
+};
+
+TEST_F(FormFrames, StartNewGameSwapsTheGroupsOnTheNextFrame) {
+  f.NewGameMouseUp(f.NewGame, TMouseButton::mbLeft, 0, 0, 0);
+  EXPECT_TRUE(f.MenuCube->Visible);
+  h.Frame();
+  EXPECT_FALSE(f.MenuCube->Visible);
+  EXPECT_TRUE(f.pLayingCube->Visible);
+}
+
+TEST_F(FormFrames, PlayerHoldsTheTurnFlagAboutTwoSecondsAfterTheStart) {
+  StartGame();
+  double elapsed = 0.0;
+  while (!f.players[1].myTurn && elapsed < 5.0) {
+    h.Frame(0.1);
+    elapsed += 0.1;
+  }
+  EXPECT_NEAR(elapsed, 2.0, 0.15);
+  EXPECT_FALSE(f.playing);
+  EXPECT_LE(f.turnTimer, 0.0f);
+}
+
+TEST_F(FormFrames, TimeSpentWithTheClockOffIsNotCounted) {
+  StartGame();
+  f.cad.SetEnabled(false);
+  h.clock.now += 50.0;
+  f.cad.SetEnabled(true);
+  h.Frame(0.25);
+  EXPECT_NEAR(f.turnTimer, 2.0f - 0.016f - 0.25f, 1e-4f);
+}
+
+TEST_F(FormFrames, PlacementTextAndHoverOutlineFollowTheMouse) {
+  StartGame();
+  const glm::ivec2 p = h.CellPixel(4, 7);
+  f.GLSceneViewerMouseMove(0, p.x, p.y);
+  h.Frame();
+  EXPECT_EQ(f.hoverX, 4);
+  EXPECT_EQ(f.hoverY, 7);
+  EXPECT_EQ(f.DCSelection->Position, glm::vec3(4, 6, 0.01f));
+  EXPECT_EQ(
+      f.txtStats->Text.rfind("You have:\n\rSmall Ships to add: 5\n\rMedium Ships to add: 3", 0),
+      0u);
+  EXPECT_NE(f.txtStats->Text.find("\n\rLMB: place ship \n\rRMB: rotate ship "), std::string::npos);
+}
+
+TEST_F(FormFrames, EnemyTurnTextWithTheMouseOverCellFourSeven) {
+  StartGame();
+  f.playing = true;
+  f.players[1].cellsLeft = f.players[2].cellsLeft = 21;
+  f.players[2].myTurn = true;
+  f.players[2].score = 20;
+  f.turnTimer = 1.2f;
+  const glm::ivec2 p = h.CellPixel(4, 7);
+  f.GLSceneViewerMouseMove(0, p.x, p.y);
+  h.Frame(0.1);
+  EXPECT_EQ(f.txtStats->Text,
+            "Enemy Turn\n\rEnemy Score: 20\n\rTurn in: 1 seconds\n\rWiating...\n\r(4; 6; "
+            "0.00999999977648258)");
+  EXPECT_FALSE(f.hff2->Visible);
+  EXPECT_TRUE(f.hff->Visible);
+  EXPECT_EQ(f.Grid->Parent(), f.hff);
+}
+
+TEST_F(FormFrames, YourTurnShowsTheComputersSeaWithTheGrid) {
+  StartGame();
+  f.playing = true;
+  f.players[1].myTurn = true;
+  f.turnTimer = 0.0f;
+  h.Frame();
+  EXPECT_TRUE(f.hff2->Visible);
+  EXPECT_FALSE(f.hff->Visible);
+  EXPECT_EQ(f.Grid->Parent(), f.hff2);
+  EXPECT_EQ(f.txtStats->Text.rfind("Your Turn\n\rScore: 0\n\r0\n\rEnemy Score: 0\n\r(", 0), 0u);
+}
+
+TEST_F(FormFrames, PressesPlaceShipsAndMoveTheirMarkers) {
+  StartGame();
+  Press(5, 5);
+  EXPECT_EQ(f.players[1].board[5][5], clYellow);
+  EXPECT_EQ(f.players[1].smallCubes[5]->Position, glm::vec3(-5, 5, 0));
+  EXPECT_EQ(f.players[1].smallToAdd, 4);
+  EXPECT_FALSE(f.hff->MeshValid());
+}
+
+TEST_F(FormFrames, RightPressTurnsTheShipAndLeftDragPlacesAlongTheWay) {
+  StartGame();
+  Press(3, 3, TMouseButton::mbRight);
+  EXPECT_TRUE(f.players[1].rotated);
+  // Sweep along row 2 with the left button held: small ships land every other cell.
+  for (int x = 1; x <= 10; ++x) {
+    const glm::ivec2 p = h.CellPixel(x, 2);
+    f.GLSceneViewerMouseMove(ssLeft, p.x, p.y);
+  }
+  for (int x = 1; x <= 10; ++x) {
+    EXPECT_EQ(f.players[1].board[x][2], x % 2 == 1 ? clYellow : clSilver) << x;
+  }
+  EXPECT_EQ(f.players[1].smallToAdd, 0);
+  // Moving with the right button held turns the ship on every move.
+  const glm::ivec2 p = h.CellPixel(8, 8);
+  f.GLSceneViewerMouseMove(ssRight, p.x, p.y);
+  f.GLSceneViewerMouseMove(ssRight, p.x + 1, p.y);
+  f.GLSceneViewerMouseMove(ssRight, p.x + 2, p.y);
+  EXPECT_FALSE(f.players[1].rotated);
+}
+
+TEST_F(FormFrames, GhostOutlinesFollowTheHoverCellForTheClassChosen) {
+  StartGame();
+  for (int x : {1, 3, 5, 7, 9}) Press(x, 1);
+  const glm::ivec2 p = h.CellPixel(20, 30);  // off the sea: outlines follow anyway
+  f.GLSceneViewerMouseMove(0, p.x, p.y);
+  h.Frame();
+  ASSERT_TRUE(f.placeMedium);
+  const glm::vec3 sel = f.DCSelection->Position;
+  EXPECT_EQ(f.sel2->Position, glm::vec3(sel.x + 1, sel.y, 0.01f));
+  EXPECT_EQ(f.sel3->Position, glm::vec3(0, 100, 0.01f));
+}
+
+TEST_F(FormFrames, PicksThatShowNoSeaChangeNothing) {
+  StartGame();
+  const TGameState before = f;
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // A far-plane point, points at infinity, NaN and a point on the floor far off the sea.
+  for (glm::vec3 world :
+       {glm::vec3(3, -500, -900), glm::vec3(inf, 0, -inf), glm::vec3(nan, nan, nan),
+        glm::vec3(-inf, inf, inf), glm::vec3(18, -0.4f, -24)}) {
+    h.backend->forcedPick = world;
+    f.GLSceneViewerMouseMove(0, 500, 10);
+    f.GLSceneViewerMouseDown(TMouseButton::mbLeft, 0, 500, 10);
+    f.GLSceneViewerMouseMove(ssLeft, 501, 10);
+    EXPECT_FALSE(f.hoverX >= 0 && f.hoverX <= 11 && f.hoverY >= 0 && f.hoverY <= 11);
+  }
+  EXPECT_EQ(std::memcmp(&before.players[1].board, &f.players[1].board, sizeof(TGrid)), 0);
+  EXPECT_EQ(f.players[1].smallToAdd, 5);
+}
+
+TEST_F(FormFrames, PlacementEndsInTheFrameAfterTheEleventhShip) {
+  StartGame();
+  PlaceWholeFleet();
+  ASSERT_TRUE(FleetComplete(f.players[1]));
+  EXPECT_FALSE(f.playing);
+  // A press before that frame places nothing more.
+  Press(3, 10);
+  EXPECT_EQ(f.players[1].board[3][10], clSilver);
+  h.Frame();
+  EXPECT_TRUE(f.playing);
+  EXPECT_FALSE(f.sel2->Visible || f.sel3->Visible || f.sel4->Visible);
+  EXPECT_TRUE(f.DCSelection->Visible);
+  // The frame's placement text shows the four zeros.
+  EXPECT_NE(f.txtStats->Text.find("Gigantic Ships to add: 0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vantrel
