@@ -32,15 +32,15 @@ struct TFrameStyle {
   // and on the shaded side (bottom, right).
   TRgb LitOuter, LitInner;
   TRgb ShadeOuter, ShadeInner;
-  // Ring 3 on the top side only: the face's own shadow under the top border of a pressed
-  // button. Equal to Face where there is none.
+  // Ring 3 on the top side only: a sheen under the top border of a raised button, the face's
+  // own shadow under it on a pressed one.
   TRgb TopInset;
 };
 
 constexpr TFrameStyle kPanel{{198, 214, 228}, {126, 156, 194}, {236, 243, 250},
                              {34, 58, 100},   {150, 172, 198}, {198, 214, 228}};
-constexpr TFrameStyle kButtonUp{{226, 234, 243}, {250, 252, 255}, {238, 244, 250},
-                                {96, 120, 156},  {176, 192, 212}, {226, 234, 243}};
+constexpr TFrameStyle kButtonUp{{222, 231, 241}, {255, 255, 255}, {244, 248, 252},
+                                {64, 90, 132},   {150, 170, 198}, {238, 243, 250}};
 constexpr TFrameStyle kButtonDown{{170, 188, 208}, {70, 92, 128},   {124, 146, 176},
                                   {214, 226, 238}, {190, 204, 222}, {146, 164, 188}};
 
@@ -67,7 +67,7 @@ void DrawFrame(TGLImage& image, int x0, int y0, int x1, int y1, const TFrameStyl
         c = litSide ? s.LitOuter : s.ShadeOuter;
       } else if (ring == 2) {
         c = litSide ? s.LitInner : s.ShadeInner;
-      } else if (ring == 3 && top == 3 && left > 3 && right > 3) {
+      } else if (ring == 3 && top == 3) {
         c = s.TopInset;
       }
       Put(image, x, y, c);

@@ -19,7 +19,8 @@ TForm1::TForm1(TFormEnvironment env)
       cad(*env.FrameClock, *env.Errors),
       timeOfDay_(*env.TimeOfDay),
       errors_(*env.Errors),
-      scoreStore_(env.ScoreStore) {
+      scoreStore_(*env.ScoreStore),
+      scoreFolder_(std::move(env.ScoreFolder)) {
   BuildFormScene(*this);
   Gui.ErrorReport = &errors_;
   GLSceneViewer.SceneRoot = &GLScene1.Objects;
@@ -133,10 +134,6 @@ void TForm1::FormKeyUp(int key, TShiftState) {
   exitCode_ = 0;
   GLSceneViewer.Active(false);
   Close();
-}
-
-void TForm1::ReportOnce(const std::string& message) {
-  errors_.Report(message);
 }
 
 }  // namespace vantrel

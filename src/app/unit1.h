@@ -25,6 +25,8 @@ struct TFormEnvironment {
   IErrorReport* Errors = nullptr;
   std::unique_ptr<IViewerBackend> ViewerBackend;  // null: no window, no OpenGL
   IScoreStore* ScoreStore = nullptr;
+  // The folder of the executable, where score.txt lives.
+  std::string ScoreFolder;
 };
 
 class TForm1 : public TGameState, public TFormScene {
@@ -88,16 +90,15 @@ class TForm1 : public TGameState, public TFormScene {
   void PlacementStep();
   void ComputerShot();
   void GameOverStep();
-  void ReportOnce(const std::string& message);
 
   ITimeOfDayClock& timeOfDay_;
   IErrorReport& errors_;
-  IScoreStore* scoreStore_;
+  IScoreStore& scoreStore_;
+  std::string scoreFolder_;
   TRandomSource random_;
   std::string statsText_;
   std::string positionText_;
   bool scoreRecorded_ = false;
-  bool scoreErrorReported_ = false;
   bool closed_ = false;
   int exitCode_ = 0;
 };

@@ -238,7 +238,7 @@ struct TGLRenderer::TImpl {
 
   bool hasFrame = false;
   glm::mat4 projection{1.0f}, view{1.0f};
-  int width = 1, height = 1, framebufferHeight = 1;
+  int viewWidth = 1, viewHeight = 1, framebufferHeight = 1;
   TRenderStats stats;
 
   TImpl();
@@ -713,7 +713,7 @@ void TGLRenderer::TImpl::DrawLines(const glm::mat4& viewProjection) {
   if (segments.empty()) return;
   glUseProgram(lineProgram);
   glUniformMatrix4fv(lineViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform2f(lineViewport, static_cast<float>(width), static_cast<float>(height));
+  glUniform2f(lineViewport, static_cast<float>(viewWidth), static_cast<float>(viewHeight));
   glBindVertexArray(lineVao);
   if (segmentBuffer.Update(segments.data(), segments.size() * sizeof(TSegment))) {
     ++stats.BufferUploads;
@@ -795,7 +795,7 @@ void TGLRenderer::TImpl::DrawOverlays() {
     overlayVertices.insert(overlayVertices.end(), {tl, tr, br, tl, br, bl});
   }
   glUseProgram(overlayProgram);
-  glUniform2f(overlayViewport, static_cast<float>(width), static_cast<float>(height));
+  glUniform2f(overlayViewport, static_cast<float>(viewWidth), static_cast<float>(viewHeight));
   glBindVertexArray(overlayVao);
   if (overlayBuffer.Update(overlayVertices.data(),
                            overlayVertices.size() * sizeof(TOverlayVertex))) {
@@ -833,15 +833,15 @@ void TGLRenderer::Render(const TGLFullScreenViewer& viewer, int framebufferWidth
                          int framebufferHeight) {
   TImpl& r = *impl_;
   r.stats = TRenderStats{};
-  r.width = std::max(viewer.Width, 1);
-  r.height = std::max(viewer.Height, 1);
+  r.viewWidth = std::max(viewer.Width, 1);
+  r.viewHeight = std::max(viewer.Height, 1);
   r.framebufferHeight = framebufferHeight;
   (void)framebufferWidth;
 
   r.cubeInstances.clear();
   r.segments.clear();
   r.meshDraws.clear();
-  r.heightFieldDraws.clear();
+  r.viewHeightFieldDraws.clear();
   r.fires.clear();
   r.quads.clear();
   r.batches.clear();
@@ -857,7 +857,7 @@ void TGLRenderer::Render(const TGLFullScreenViewer& viewer, int framebufferWidth
   }
   const glm::mat4 viewProjection = r.projection * r.view;
 
-  glViewport(0, framebufferHeight - r.height, r.width, r.height);
+  glViewport(0, framebufferHeight - r.viewHeight, r.viewWidth, r.viewHeight);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
@@ -879,7 +879,7 @@ void TGLRenderer::Render(const TGLFullScreenViewer& viewer, int framebufferWidth
 
     glUseProgram(r.litProgram);
     r.SetLighting(r.lit, viewer, viewProjection);
-    for (const TImpl::THeightFieldDraw& d : r.heightFieldDraws) r.DrawHeightField(d);
+    for (const TImpl::THeightFieldDraw& d : r.viewHeightFieldDraws) r.DrawHeightField(d);
     for (const TImpl::TMeshDraw& d : r.meshDraws) r.DrawMesh(d);
 
     glUseProgram(r.litInstancedProgram);
@@ -906,11 +906,11 @@ glm::vec3 TGLRenderer::UnprojectPixel(const glm::mat4& projection, const glm::ma
 glm::vec3 TGLRenderer::PixelToWorld(int x, int y) const {
   const TImpl& r = *impl_;
   float depth = 1.0f;
-  if (r.hasFrame && x >= 0 && y >= 0 && x < r.width && y < r.height) {
+  if (r.hasFrame && x >= 0 && y >= 0 && x < r.viewWidth && y < r.viewHeight) {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(x, r.framebufferHeight - 1 - y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
   }
-  return UnprojectPixel(r.projection, r.view, r.width, r.height, x, y, depth);
+  return UnprojectPixel(r.projection, r.view, r.viewWidth, r.viewHeight, x, y, depth);
 }
 
 }  // namespace vantrel

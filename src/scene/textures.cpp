@@ -76,8 +76,8 @@ std::shared_ptr<TGLImage> MakeWoodGrainPicture() {
     for (int x = 0; x < kSize; ++x) {
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
       // Growth rings seen from the side: bands along x, bent by slow noise.
-      const float bend = Fbm(fx / 48.0f, fy / 24.0f, 11u, 3);
-      const float rings = fy / 9.0f + 5.0f * bend;
+      const float bend = Fbm(fx / 64.0f, fy / 40.0f, 11u, 2);
+      const float rings = fy / 10.0f + 4.0f * bend;
       const float band = std::pow(0.5f + 0.5f * std::sin(rings * 6.2831853f), 3.0f);
       // Fine fibres: noise stretched far along the grain.
       const float fibre = Fbm(fx / 40.0f, fy / 1.5f, 23u, 2);
@@ -94,26 +94,39 @@ std::shared_ptr<TGLImage> MakeWoodGrainPicture() {
 
 std::shared_ptr<TGLImage> MakeGranitePicture() {
   constexpr int kWidth = 256, kHeight = 128;
+  constexpr float kCrystal = 5.0f;  // pixels between crystal centres
   auto image = NewPicture(kWidth, kHeight);
-  const TRgb base(150.0f, 76.0f, 60.0f);
-  const TRgb mica(38.0f, 28.0f, 30.0f), quartz(214.0f, 188.0f, 172.0f), feldspar(178.0f, 82.0f, 58.0f);
+  const TRgb feldspar(158.0f, 74.0f, 56.0f), deepRed(118.0f, 50.0f, 40.0f);
+  const TRgb mica(36.0f, 26.0f, 28.0f), quartz(210.0f, 186.0f, 172.0f);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-      // Broad clouding of the stone.
-      TRgb c = base * (0.8f + 0.4f * Fbm(fx / 40.0f, fy / 40.0f, 31u, 4));
-      // Crystals: grains a few pixels across, picked by thresholds of fine noise.
-      const float grain = Noise(fx / 2.5f, fy / 2.5f, 37u);
-      const float grain2 = Noise(fx / 3.5f, fy / 3.5f, 41u);
-      if (grain > 0.80f) {
-        c = glm::mix(c, mica, 0.85f);
-      } else if (grain2 > 0.84f) {
-        c = glm::mix(c, quartz, 0.7f);
-      } else if (grain2 < 0.22f) {
-        c = glm::mix(c, feldspar, 0.6f);
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      // Crystals: the cells of jittered points, each of one mineral.
+      const int gx = static_cast<int>(fx / kCrystal), gy = static_cast<int>(fy / kCrystal);
+      float nearest = 1e9f, second = 1e9f;
+      int cellX = 0, cellY = 0;
+      for (int j = gy - 1; j <= gy + 1; ++j) {
+        for (int i = gx - 1; i <= gx + 1; ++i) {
+          const float px = (static_cast<float>(i) + Hash(i, j, 61u)) * kCrystal;
+          const float py = (static_cast<float>(j) + Hash(i, j, 67u)) * kCrystal;
+          const float d = std::hypot(fx - px, fy - py);
+          if (d < nearest) {
+            second = nearest;
+            nearest = d;
+            cellX = i;
+            cellY = j;
+          } else if (d < second) {
+            second = d;
+          }
+        }
       }
-      // A little pixel sparkle.
-      c *= 0.92f + 0.16f * Hash(x, y, 43u);
+      const float kind = Hash(cellX, cellY, 71u);
+      TRgb c = kind < 0.16f ? mica : kind < 0.28f ? quartz : kind < 0.52f ? deepRed : feldspar;
+      c *= 0.85f + 0.3f * Hash(cellX, cellY, 73u);
+      // Broad clouding of the stone and faint grain boundaries.
+      c *= 0.85f + 0.3f * Fbm(fx / 48.0f, fy / 48.0f, 31u, 3);
+      if (second - nearest < 0.7f) c *= 0.85f;
+      c *= 0.94f + 0.12f * Hash(x, y, 43u);
       Put(*image, x, y, c);
     }
   }
@@ -133,7 +146,7 @@ std::shared_ptr<TGLImage> MakeRivetedPlatePicture() {
       // Brushed steel: long horizontal streaks.
       float v = 72.0f + 16.0f * (Fbm(fx / 64.0f, fy / 1.2f, 53u, 2) - 0.5f) +
                 6.0f * (Fbm(fx / 24.0f, fy / 24.0f, 59u, 3) - 0.5f);
-      // A seam between plates halfway between two rows of rivets: a dark groove, lit below.
+      // Plates overlap along each row of rivets: a dark groove there, lit just below.
       const int inRow = (y + kRowStep / 2) % kRowStep;
       if (inRow == 0) v *= 0.45f;
       if (inRow == 1) v *= 1.25f;

@@ -20,7 +20,21 @@ glm::vec3 THeadlessBackend::PixelToWorld(TGLFullScreenViewer& viewer, int x, int
   return a + t * (b - a);
 }
 
-TFormHarness::TFormHarness(int width, int height, IScoreStore* store) {
+TFileContents TMemoryScoreStore::ReadWholeFile(const std::string& path) {
+  if (failReads) return {TReadStatus::failed, {}};
+  const auto it = files.find(path);
+  if (it == files.end()) return {TReadStatus::missing, {}};
+  return {TReadStatus::ok, it->second};
+}
+
+bool TMemoryScoreStore::ReplaceFile(const std::string& path, std::string_view contents) {
+  if (failReplaces) return false;
+  ++replaces;
+  files[path] = std::string(contents);
+  return true;
+}
+
+TFormHarness::TFormHarness(int width, int height) {
   TFormEnvironment env;
   env.FrameClock = &clock;
   env.TimeOfDay = &timeOfDay;
@@ -28,7 +42,8 @@ TFormHarness::TFormHarness(int width, int height, IScoreStore* store) {
   auto b = std::make_unique<THeadlessBackend>(width, height);
   backend = b.get();
   env.ViewerBackend = std::move(b);
-  env.ScoreStore = store;
+  env.ScoreStore = &scores;
+  env.ScoreFolder = "/game";
   form = std::make_unique<TForm1>(std::move(env));
 }
 

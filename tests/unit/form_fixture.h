@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/unit1.h"
+#include "game/score_store.h"
 
 namespace vantrel::testing {
 
@@ -61,8 +63,19 @@ class THeadlessBackend final : public IViewerBackend {
   bool open_ = false;
 };
 
+// Files in memory, keyed by path; a read or a replace can be made to fail.
+class TMemoryScoreStore final : public IScoreStore {
+ public:
+  TFileContents ReadWholeFile(const std::string& path) override;
+  bool ReplaceFile(const std::string& path, std::string_view contents) override;
+  std::map<std::string, std::string> files;
+  bool failReads = false;
+  bool failReplaces = false;
+  int replaces = 0;
+};
+
 struct TFormHarness {
-  explicit TFormHarness(int width = 1024, int height = 768, IScoreStore* store = nullptr);
+  explicit TFormHarness(int width = 1024, int height = 768);
   ~TFormHarness();
 
   // One frame of the frame clock, dt seconds after the last.
@@ -73,6 +86,7 @@ struct TFormHarness {
   TStepClock clock;
   TFixedTimeOfDay timeOfDay;
   TRecordingErrors errors;
+  TMemoryScoreStore scores;
   THeadlessBackend* backend = nullptr;
   std::unique_ptr<TForm1> form;
 };
