@@ -37,7 +37,9 @@ std::optional<TPlacedShip> PlacePlayerShip(TGameState& state, int x, int y) {
   return PutShip(player, *shipClass, rule, x, y);
 }
 
-void TurnPlayerShip(TGameState& state) { state.players[1].rotated = !state.players[1].rotated; }
+void TurnPlayerShip(TGameState& state) {
+  state.players[1].rotated = !state.players[1].rotated;
+}
 
 std::array<TGhostOutline, 3> GhostOutlines(TShipClass shipClass, bool rotated) {
   // The outlines trace the ship's other cells in the player's marker order.

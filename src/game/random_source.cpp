@@ -12,13 +12,17 @@ double TRandomSource::Draw() {
 
 // With u = seed / 2^32 every product below is exact in a double (at most 39 significant bits),
 // so the rounding and the comparisons are decided on the true values.
-int BoardCoordinate(double u) { return static_cast<int>(std::floor(10.0 * u + 0.5)); }
+int BoardCoordinate(double u) {
+  return static_cast<int>(std::floor(10.0 * u + 0.5));
+}
 
 int ShotCoordinate(double u) {
   const int c = BoardCoordinate(u);
   return c == 0 ? 1 : c;
 }
 
-bool PercentBelow(double u, int percent) { return 100.0 * u < static_cast<double>(percent); }
+bool PercentBelow(double u, int percent) {
+  return 100.0 * u < static_cast<double>(percent);
+}
 
 }  // namespace vantrel

@@ -25,7 +25,9 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
-std::string RankName(int rank) { return std::to_string(rank); }
+std::string RankName(int rank) {
+  return std::to_string(rank);
+}
 
 // An entry ranks below the score unless it is a whole number at least as high.
 bool BeatenBy(const std::string& value, int score) {

@@ -1,38 +1,54 @@
 // Placement tables of both sides and the fit test shared by them.
 #include "game/ship_rules.h"
 
+#include <initializer_list>
+
 namespace vantrel {
 namespace {
 
-// Rows: small (either way), medium, large, gigantic; each along X, then along Y.
+// Rows by class (small, medium, large, gigantic), each along X and then along Y. Columns: anchor
+// X range, anchor Y range, ship cells in marker order, free cells.
+constexpr TShipRule Row(int minX, int maxX, int minY, int maxY, std::initializer_list<TCell> ship,
+                        std::initializer_list<TCell> free) {
+  TShipRule rule = {minX, maxX, minY, maxY, 0, {}, 0, {}};
+  for (TCell cell : ship) rule.shipCells[rule.shipCellCount++] = cell;
+  for (TCell cell : free) rule.freeCells[rule.freeCellCount++] = cell;
+  return rule;
+}
+
+// clang-format off
 // The player's free cells: the cell beyond each end on the ship's line and the two cells beside
 // the anchor across the line.
 constexpr TShipRule kPlayerRules[4][2] = {
-    {{1, 10, 1, 10, 1, {{{0, 0}}}, 4, {{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}}},
-     {1, 10, 1, 10, 1, {{{0, 0}}}, 4, {{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}}}},
-    {{1, 9, 1, 10, 2, {{{0, 0}, {1, 0}}}, 4, {{{-1, 0}, {2, 0}, {0, -1}, {0, 1}}}},
-     {1, 10, 2, 10, 2, {{{0, 0}, {0, -1}}}, 4, {{{0, -2}, {0, 1}, {-1, 0}, {1, 0}}}}},
-    {{2, 9, 1, 10, 3, {{{0, 0}, {1, 0}, {-1, 0}}}, 4, {{{-2, 0}, {2, 0}, {0, -1}, {0, 1}}}},
-     {1, 10, 2, 9, 3, {{{0, 0}, {0, -1}, {0, 1}}}, 4, {{{0, -2}, {0, 2}, {-1, 0}, {1, 0}}}}},
-    {{4, 10, 1, 10, 4, {{{0, 0}, {-1, 0}, {-2, 0}, {-3, 0}}}, 4, {{{-4, 0}, {1, 0}, {0, -1}, {0, 1}}}},
-     {1, 10, 4, 10, 4, {{{0, 0}, {0, -1}, {0, -2}, {0, -3}}}, 4, {{{0, -4}, {0, 1}, {-1, 0}, {1, 0}}}}},
+  {Row(1, 10, 1, 10, {{0, 0}}, {{-1, 0}, {1, 0}, {0, -1}, {0, 1}}),
+   Row(1, 10, 1, 10, {{0, 0}}, {{-1, 0}, {1, 0}, {0, -1}, {0, 1}})},
+  {Row(1,  9, 1, 10, {{0, 0}, {1, 0}}, {{-1, 0}, {2, 0}, {0, -1}, {0, 1}}),
+   Row(1, 10, 2, 10, {{0, 0}, {0, -1}}, {{0, -2}, {0, 1}, {-1, 0}, {1, 0}})},
+  {Row(2,  9, 1, 10, {{0, 0}, {1, 0}, {-1, 0}}, {{-2, 0}, {2, 0}, {0, -1}, {0, 1}}),
+   Row(1, 10, 2,  9, {{0, 0}, {0, -1}, {0, 1}}, {{0, -2}, {0, 2}, {-1, 0}, {1, 0}})},
+  {Row(4, 10, 1, 10, {{0, 0}, {-1, 0}, {-2, 0}, {-3, 0}}, {{-4, 0}, {1, 0}, {0, -1}, {0, 1}}),
+   Row(1, 10, 4, 10, {{0, 0}, {0, -1}, {0, -2}, {0, -3}}, {{0, -4}, {0, 1}, {-1, 0}, {1, 0}})},
 };
 
 // The computer's own rules: the anchor is always an end of the ship, a medium ship along X
 // starts at most at X = 8, and the far end of a large ship along Y and of the gigantic ship
 // along X is not looked beyond.
 constexpr TShipRule kComputerRules[4][2] = {
-    {{1, 10, 1, 10, 1, {{{0, 0}}}, 4, {{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}}},
-     {1, 10, 1, 10, 1, {{{0, 0}}}, 4, {{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}}}},
-    {{1, 8, 1, 10, 2, {{{0, 0}, {1, 0}}}, 4, {{{-1, 0}, {2, 0}, {0, -1}, {0, 1}}}},
-     {1, 10, 2, 10, 2, {{{0, 0}, {0, -1}}}, 4, {{{0, 1}, {0, -2}, {-1, 0}, {1, 0}}}}},
-    {{3, 10, 1, 10, 3, {{{0, 0}, {-2, 0}, {-1, 0}}}, 4, {{{1, 0}, {-3, 0}, {0, -1}, {0, 1}}}},
-     {1, 10, 3, 10, 3, {{{0, 0}, {0, -1}, {0, -2}}}, 3, {{{0, 1}, {-1, 0}, {1, 0}}}}},
-    {{4, 10, 1, 10, 4, {{{0, 0}, {-1, 0}, {-2, 0}, {-3, 0}}}, 1, {{{1, 0}}}},
-     {1, 10, 4, 10, 4, {{{0, 0}, {0, -1}, {0, -2}, {0, -3}}}, 3, {{{0, -4}, {-1, 0}, {1, 0}}}}},
+  {Row(1, 10, 1, 10, {{0, 0}}, {{-1, 0}, {1, 0}, {0, -1}, {0, 1}}),
+   Row(1, 10, 1, 10, {{0, 0}}, {{-1, 0}, {1, 0}, {0, -1}, {0, 1}})},
+  {Row(1,  8, 1, 10, {{0, 0}, {1, 0}}, {{-1, 0}, {2, 0}, {0, -1}, {0, 1}}),
+   Row(1, 10, 2, 10, {{0, 0}, {0, -1}}, {{0, 1}, {0, -2}, {-1, 0}, {1, 0}})},
+  {Row(3, 10, 1, 10, {{0, 0}, {-2, 0}, {-1, 0}}, {{1, 0}, {-3, 0}, {0, -1}, {0, 1}}),
+   Row(1, 10, 3, 10, {{0, 0}, {0, -1}, {0, -2}}, {{0, 1}, {-1, 0}, {1, 0}})},
+  {Row(4, 10, 1, 10, {{0, 0}, {-1, 0}, {-2, 0}, {-3, 0}}, {{1, 0}}),
+   Row(1, 10, 4, 10, {{0, 0}, {0, -1}, {0, -2}, {0, -3}}, {{0, -4}, {-1, 0}, {1, 0}})},
 };
 
-constexpr int Index(TShipClass shipClass) { return static_cast<int>(shipClass); }
+// clang-format on
+
+constexpr int Index(TShipClass shipClass) {
+  return static_cast<int>(shipClass);
+}
 
 template <class TPlayer>
 auto& CounterOf(TPlayer& player, TShipClass shipClass) {
@@ -55,7 +71,9 @@ bool IsOpenWater(const TGrid& board, int x, int y, TCell offset) {
 
 }  // namespace
 
-int ShipLength(TShipClass shipClass) { return Index(shipClass) + 1; }
+int ShipLength(TShipClass shipClass) {
+  return Index(shipClass) + 1;
+}
 
 TColor ShipColour(TShipClass shipClass) {
   switch (shipClass) {
@@ -107,8 +125,7 @@ bool ShipFits(const TGrid& board, const TShipRule& rule, int x, int y) {
   return true;
 }
 
-TPlacedShip PutShip(TPlayerState& side, TShipClass shipClass, const TShipRule& rule, int x,
-                    int y) {
+TPlacedShip PutShip(TPlayerState& side, TShipClass shipClass, const TShipRule& rule, int x, int y) {
   std::int32_t& toAdd = ShipsToAdd(side, shipClass);
   TPlacedShip placed;
   placed.shipClass = shipClass;

@@ -13,8 +13,8 @@ namespace vantrel {
 enum class TShipClass { small, medium, large, gigantic };
 
 // Smallest first: the order in which both sides lay out their fleets.
-inline constexpr std::array<TShipClass, 4> kShipClasses = {
-    TShipClass::small, TShipClass::medium, TShipClass::large, TShipClass::gigantic};
+inline constexpr std::array<TShipClass, 4> kShipClasses = {TShipClass::small, TShipClass::medium,
+                                                           TShipClass::large, TShipClass::gigantic};
 
 struct TCell {
   int x = 0;

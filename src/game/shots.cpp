@@ -6,7 +6,9 @@
 namespace vantrel {
 namespace {
 
-bool InFilledArea(int x, int y) { return x >= 0 && x <= 11 && y >= 0 && y <= 11; }
+bool InFilledArea(int x, int y) {
+  return x >= 0 && x <= 11 && y >= 0 && y <= 11;
+}
 
 // Scores and marks a shot at an unshot cell of the target's sea; returns whether it hit.
 bool Strike(TPlayerState& shooter, TPlayerState& target, int x, int y) {

@@ -1,22 +1,21 @@
 // The computer's fleet layout: its own placement table, the shape of the fleet it lays out, the
 // draw of the first shooter, and waiting for the clock instead of repeating a candidate.
-#include "game/computer_fleet.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "game/computer_fleet.h"
 #include "game/placement.h"
 #include "game_test_support.h"
 
 namespace vantrel {
 namespace {
 
-using testing::ExpectSameState;
-using testing::NewGameState;
-using testing::SameGrid;
-using testing::TScriptedClock;
+using game_test::ExpectSameState;
+using game_test::NewGameState;
+using game_test::SameGrid;
+using game_test::TScriptedClock;
 
 // The state at the end of the player's placement: the player's counters all 0.
 TGameState StateAfterPlayerPlacement() {
@@ -46,19 +45,68 @@ struct RuleCase {
 
 // The computer's table at anchors that reach the open-water ring where the row allows it.
 const RuleCase kComputerRules[] = {
-    {TShipClass::small, false, 1, 10, 1, 10, {1, 10}, {{1, 10}},
+    {TShipClass::small,
+     false,
+     1,
+     10,
+     1,
+     10,
+     {1, 10},
+     {{1, 10}},
      {{0, 10}, {2, 10}, {1, 9}, {1, 11}}},
-    {TShipClass::medium, false, 1, 8, 1, 10, {8, 1}, {{8, 1}, {9, 1}},
+    {TShipClass::medium,
+     false,
+     1,
+     8,
+     1,
+     10,
+     {8, 1},
+     {{8, 1}, {9, 1}},
      {{7, 1}, {10, 1}, {8, 0}, {8, 2}}},
-    {TShipClass::medium, true, 1, 10, 2, 10, {10, 2}, {{10, 2}, {10, 1}},
+    {TShipClass::medium,
+     true,
+     1,
+     10,
+     2,
+     10,
+     {10, 2},
+     {{10, 2}, {10, 1}},
      {{10, 3}, {10, 0}, {9, 2}, {11, 2}}},
-    {TShipClass::large, false, 3, 10, 1, 10, {3, 5}, {{3, 5}, {1, 5}, {2, 5}},
+    {TShipClass::large,
+     false,
+     3,
+     10,
+     1,
+     10,
+     {3, 5},
+     {{3, 5}, {1, 5}, {2, 5}},
      {{4, 5}, {0, 5}, {3, 4}, {3, 6}}},
-    {TShipClass::large, true, 1, 10, 3, 10, {4, 3}, {{4, 3}, {4, 2}, {4, 1}},
+    {TShipClass::large,
+     true,
+     1,
+     10,
+     3,
+     10,
+     {4, 3},
+     {{4, 3}, {4, 2}, {4, 1}},
      {{4, 4}, {3, 3}, {5, 3}}},
-    {TShipClass::gigantic, false, 4, 10, 1, 10, {10, 7}, {{10, 7}, {9, 7}, {8, 7}, {7, 7}},
+    {TShipClass::gigantic,
+     false,
+     4,
+     10,
+     1,
+     10,
+     {10, 7},
+     {{10, 7}, {9, 7}, {8, 7}, {7, 7}},
      {{11, 7}}},
-    {TShipClass::gigantic, true, 1, 10, 4, 10, {6, 4}, {{6, 4}, {6, 3}, {6, 2}, {6, 1}},
+    {TShipClass::gigantic,
+     true,
+     1,
+     10,
+     4,
+     10,
+     {6, 4},
+     {{6, 4}, {6, 3}, {6, 2}, {6, 1}},
      {{6, 0}, {5, 4}, {7, 4}}},
 };
 
@@ -68,8 +116,7 @@ bool Contains(const std::vector<TCell>& cells, TCell cell) {
 
 TEST(ComputerShipRules, TableRowsDifferFromThePlayersAsListed) {
   for (const RuleCase& c : kComputerRules) {
-    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.shipClass) << " rotated "
-                                      << c.rotated);
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.shipClass) << " rotated " << c.rotated);
     const TShipRule& rule = ComputerShipRule(c.shipClass, c.rotated);
     TGrid empty = {};
     FillOpenWater(empty);
@@ -169,14 +216,16 @@ void ExpectWellFormedFleet(const TGameState& state, const TComputerFleet& fleet)
         expected[m.x][m.y] = ShipColour(shipClass);
         cells.push_back({m.x, m.y});
       }
-      const auto [minX, maxX] = std::minmax_element(
-          cells.begin(), cells.end(), [](TCell a, TCell b) { return a.x < b.x; });
-      const auto [minY, maxY] = std::minmax_element(
-          cells.begin(), cells.end(), [](TCell a, TCell b) { return a.y < b.y; });
+      const auto [minX, maxX] = std::minmax_element(cells.begin(), cells.end(),
+                                                    [](TCell a, TCell b) { return a.x < b.x; });
+      const auto [minY, maxY] = std::minmax_element(cells.begin(), cells.end(),
+                                                    [](TCell a, TCell b) { return a.y < b.y; });
       const int spanX = maxX->x - minX->x, spanY = maxY->y - minY->y;
       const int length = ShipLength(shipClass);
       EXPECT_TRUE((spanX == 0 && spanY == length - 1) || (spanY == 0 && spanX == length - 1));
-      if (shipClass == TShipClass::medium && spanY == 0) EXPECT_LE(maxX->x, 9);
+      if (shipClass == TShipClass::medium && spanY == 0) {
+        EXPECT_LE(maxX->x, 9);
+      }
     }
   }
   EXPECT_TRUE(SameGrid(computer.board, expected));
@@ -243,18 +292,26 @@ SpinningResult SpinningLayout(ITimeOfDayClock& clock) {
   return result;
 }
 
+// Readings that jump about, so that neighbouring readings share no structure.
+std::vector<std::uint32_t> ScatteredReadings(std::uint32_t salt) {
+  std::vector<std::uint32_t> readings;
+  for (std::uint32_t i = 0; i < 4000; ++i)
+    readings.push_back((salt * 7919u + i * 2654435761u) % 86400000u);
+  return readings;
+}
+
 TEST(ComputerFleet, WaitingGivesTheCandidatesOfTheSpinningLoop) {
   // A reading held for `readsPerReading` reads stands for a millisecond in which the spinning
   // loop manages that many tries; the waiting layout sees the same clock and may only skip
   // tries that repeat. 1000 reads are more than any one reading can use without repeating.
-  for (std::uint32_t start : {0u, 17u, 5000u, 43200000u}) {
+  for (std::uint32_t salt = 0; salt < 8; ++salt) {
     for (int readsPerReading : {1, 2, 3, 4, 7, 1000}) {
-      SCOPED_TRACE(::testing::Message() << start << " / " << readsPerReading);
-      TScriptedClock spinningClock({start}, readsPerReading);
+      SCOPED_TRACE(::testing::Message() << salt << " / " << readsPerReading);
+      TScriptedClock spinningClock(ScatteredReadings(salt), readsPerReading);
       const SpinningResult expected = SpinningLayout(spinningClock);
 
       TGameState state = StateAfterPlayerPlacement();
-      TScriptedClock clock({start}, readsPerReading);
+      TScriptedClock clock(ScatteredReadings(salt), readsPerReading);
       TRandomSource random;
       const auto fleet = LayOutComputerFleet(state, random, clock);
       ASSERT_TRUE(fleet.has_value());
@@ -267,7 +324,9 @@ TEST(ComputerFleet, WaitingGivesTheCandidatesOfTheSpinningLoop) {
         i += ShipLength(m.shipClass);
       }
       EXPECT_EQ(anchors, expected.placedAnchors);
-      if (readsPerReading == 1) EXPECT_EQ(clock.waits, 0);
+      if (readsPerReading == 1) {
+        EXPECT_EQ(clock.waits, 0);
+      }
     }
   }
 }
@@ -276,7 +335,7 @@ TEST(ComputerFleet, AStandingClockIsWaitedOnNotSpunOn) {
   // The reading changes only when the layout waits; a loop that tried again without waiting
   // would never end.
   TGameState state = StateAfterPlayerPlacement();
-  TScriptedClock clock({3600000}, 0);
+  TScriptedClock clock(ScatteredReadings(9), 0);
   TRandomSource random;
   const auto fleet = LayOutComputerFleet(state, random, clock);
   ASSERT_TRUE(fleet.has_value());
@@ -284,7 +343,7 @@ TEST(ComputerFleet, AStandingClockIsWaitedOnNotSpunOn) {
   EXPECT_GT(clock.waits, 0);
 
   // The same as the spinning loop would do with every reading held long enough.
-  TScriptedClock spinningClock({3600000}, 1000);
+  TScriptedClock spinningClock(ScatteredReadings(9), 1000);
   EXPECT_TRUE(SameGrid(state.players[2].board, SpinningLayout(spinningClock).board));
 }
 

@@ -1,21 +1,20 @@
 // The player's fleet placement: footprints, free-water tests, anchor ranges, counters, class
 // choice and ghost outlines.
-#include "game/placement.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <vector>
 
+#include "game/placement.h"
 #include "game_test_support.h"
 
 namespace vantrel {
 namespace {
 
-using testing::ExpectSameState;
-using testing::NewGameState;
-using testing::SameGrid;
+using game_test::ExpectSameState;
+using game_test::NewGameState;
+using game_test::SameGrid;
 
 TGameState PlacingState(TShipClass shipClass, bool rotated) {
   TGameState state = NewGameState();
@@ -43,24 +42,41 @@ struct FootprintCase {
 const FootprintCase kFootprints[] = {
     {TShipClass::small, false, {5, 5}, {{5, 5}}, {{4, 5}, {6, 5}, {5, 4}, {5, 6}, {5, 5}}},
     {TShipClass::small, true, {5, 5}, {{5, 5}}, {{4, 5}, {6, 5}, {5, 4}, {5, 6}, {5, 5}}},
-    {TShipClass::medium, false, {2, 3}, {{2, 3}, {3, 3}},
+    {TShipClass::medium,
+     false,
+     {2, 3},
+     {{2, 3}, {3, 3}},
      {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {2, 2}, {2, 4}}},
-    {TShipClass::medium, true, {8, 2}, {{8, 2}, {8, 1}},
+    {TShipClass::medium,
+     true,
+     {8, 2},
+     {{8, 2}, {8, 1}},
      {{8, 0}, {8, 1}, {8, 2}, {8, 3}, {7, 2}, {9, 2}}},
-    {TShipClass::large, false, {5, 8}, {{5, 8}, {6, 8}, {4, 8}},
+    {TShipClass::large,
+     false,
+     {5, 8},
+     {{5, 8}, {6, 8}, {4, 8}},
      {{3, 8}, {4, 8}, {5, 8}, {6, 8}, {7, 8}, {5, 7}, {5, 9}}},
-    {TShipClass::large, true, {2, 7}, {{2, 7}, {2, 6}, {2, 8}},
+    {TShipClass::large,
+     true,
+     {2, 7},
+     {{2, 7}, {2, 6}, {2, 8}},
      {{2, 5}, {2, 6}, {2, 7}, {2, 8}, {2, 9}, {1, 7}, {3, 7}}},
-    {TShipClass::gigantic, false, {10, 10}, {{10, 10}, {9, 10}, {8, 10}, {7, 10}},
+    {TShipClass::gigantic,
+     false,
+     {10, 10},
+     {{10, 10}, {9, 10}, {8, 10}, {7, 10}},
      {{6, 10}, {7, 10}, {8, 10}, {9, 10}, {10, 10}, {11, 10}, {10, 9}, {10, 11}}},
-    {TShipClass::gigantic, true, {1, 4}, {{1, 4}, {1, 3}, {1, 2}, {1, 1}},
+    {TShipClass::gigantic,
+     true,
+     {1, 4},
+     {{1, 4}, {1, 3}, {1, 2}, {1, 1}},
      {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {0, 4}, {2, 4}}},
 };
 
 TEST(PlayerPlacement, PlacesTheFootprintInMarkerOrder) {
   for (const FootprintCase& c : kFootprints) {
-    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.shipClass) << " rotated "
-                                      << c.rotated);
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.shipClass) << " rotated " << c.rotated);
     TGameState state = PlacingState(c.shipClass, c.rotated);
     const int before = ShipsToAdd(state.players[1], c.shipClass);
     const std::optional<TPlacedShip> ship = PlacePlayerShip(state, c.anchor.x, c.anchor.y);
@@ -90,8 +106,8 @@ TEST(PlayerPlacement, TestsExactlyTheFreeWaterSet) {
         const TGameState before = state;
         const bool placed = PlacePlayerShip(state, c.anchor.x, c.anchor.y).has_value();
         EXPECT_EQ(placed, !Contains(c.tested, {bx, by}))
-            << static_cast<int>(c.shipClass) << " rotated " << c.rotated << " blocked " << bx
-            << "," << by;
+            << static_cast<int>(c.shipClass) << " rotated " << c.rotated << " blocked " << bx << ","
+            << by;
         if (!placed) ExpectSameState(state, before);
       }
     }
@@ -105,9 +121,9 @@ TEST(PlayerPlacement, AnchorRangesOnAnEmptySea) {
     int minX, maxX, minY, maxY;
   };
   const Case cases[] = {
-      {TShipClass::small, false, 1, 10, 1, 10},   {TShipClass::small, true, 1, 10, 1, 10},
-      {TShipClass::medium, false, 1, 9, 1, 10},   {TShipClass::medium, true, 1, 10, 2, 10},
-      {TShipClass::large, false, 2, 9, 1, 10},    {TShipClass::large, true, 1, 10, 2, 9},
+      {TShipClass::small, false, 1, 10, 1, 10},    {TShipClass::small, true, 1, 10, 1, 10},
+      {TShipClass::medium, false, 1, 9, 1, 10},    {TShipClass::medium, true, 1, 10, 2, 10},
+      {TShipClass::large, false, 2, 9, 1, 10},     {TShipClass::large, true, 1, 10, 2, 9},
       {TShipClass::gigantic, false, 4, 10, 1, 10}, {TShipClass::gigantic, true, 1, 10, 4, 10},
   };
   for (const Case& c : cases) {
@@ -116,16 +132,14 @@ TEST(PlayerPlacement, AnchorRangesOnAnEmptySea) {
         TGameState state = PlacingState(c.shipClass, c.rotated);
         const bool inRange = x >= c.minX && x <= c.maxX && y >= c.minY && y <= c.maxY;
         EXPECT_EQ(PlacePlayerShip(state, x, y).has_value(), inRange)
-            << static_cast<int>(c.shipClass) << " rotated " << c.rotated << " at " << x << ","
-            << y;
+            << static_cast<int>(c.shipClass) << " rotated " << c.rotated << " at " << x << "," << y;
       }
     }
   }
 }
 
 TEST(PlayerPlacement, ExtremeCellsAreRefusedWithoutReadingTheGrid) {
-  const int values[] = {INT_MIN, INT_MIN + 1, -100000, -1, 0, 11, 12, 100000, INT_MAX - 1,
-                        INT_MAX};
+  const int values[] = {INT_MIN, INT_MIN + 1, -100000, -1, 0, 11, 12, 100000, INT_MAX - 1, INT_MAX};
   for (TShipClass shipClass : kShipClasses) {
     for (bool rotated : {false, true}) {
       for (int x : values) {
@@ -174,9 +188,8 @@ TEST(PlayerPlacement, NeighboursOfAMediumShip) {
   const Case cases[] = {
       {TShipClass::medium, {1, 4}, true},   // its cell (2, 4) lies beside (2, 3)
       {TShipClass::medium, {2, 4}, false},  // anchor beside an occupied cell
-      {TShipClass::medium, {3, 4}, false},
-      {TShipClass::medium, {4, 3}, false},  // end to end
-      {TShipClass::small, {4, 4}, true},    // diagonal contact
+      {TShipClass::medium, {3, 4}, false}, {TShipClass::medium, {4, 3}, false},  // end to end
+      {TShipClass::small, {4, 4}, true},                                         // diagonal contact
   };
   for (const Case& c : cases) {
     TGameState state = PlacingState(TShipClass::medium, false);
@@ -274,7 +287,9 @@ TEST(PlayerPlacement, GhostOutlinesByClassAndOrientation) {
     const auto outlines = GhostOutlines(c.shipClass, c.rotated);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(outlines[i].moved, c.sel[i].moved) << static_cast<int>(c.shipClass) << i;
-      if (c.sel[i].moved) EXPECT_EQ(outlines[i].offset, c.sel[i].offset);
+      if (c.sel[i].moved) {
+        EXPECT_EQ(outlines[i].offset, c.sel[i].offset);
+      }
     }
   }
 }

@@ -1,10 +1,9 @@
 // The random source's sequence and the mappings of a draw to coordinates and percentages.
-#include "game/random_source.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "game/random_source.h"
 #include "game_test_support.h"
 
 namespace vantrel {
@@ -12,7 +11,9 @@ namespace {
 
 constexpr double kTwoTo32 = 4294967296.0;
 
-double U(std::uint32_t seed) { return static_cast<double>(seed) / kTwoTo32; }
+double U(std::uint32_t seed) {
+  return static_cast<double>(seed) / kTwoTo32;
+}
 
 TEST(RandomSource, DrawsFollowTheLinearCongruence) {
   TRandomSource random(0);
@@ -23,7 +24,7 @@ TEST(RandomSource, DrawsFollowTheLinearCongruence) {
 }
 
 TEST(RandomSource, RandomizeTakesTheClockReading) {
-  testing::TScriptedClock clock({43200000});
+  game_test::TScriptedClock clock({43200000});
   TRandomSource random(7);
   random.Randomize(clock);
   EXPECT_EQ(random.Seed(), 43200000u);
@@ -42,14 +43,14 @@ TEST(RandomSource, CoordinatesRoundHalvesUpAndShotsAvoidZero) {
   };
   const Case cases[] = {
       {0, 0, 1},
-      {214748364, 0, 1},            // 10u just below 0.5
-      {214748365, 1, 1},            // 10u just above 0.5
-      {(1u << 30) - 1, 2, 2},       // 10u just below 2.5
-      {1u << 30, 3, 3},             // 10u exactly 2.5
-      {3u << 30, 8, 8},             // 10u exactly 7.5
-      {4080218931u, 9, 9},          // 10u just below 9.5
-      {4080218932u, 10, 10},        // 10u just above 9.5
-      {4294967295u, 10, 10},        // the largest u
+      {214748364, 0, 1},       // 10u just below 0.5
+      {214748365, 1, 1},       // 10u just above 0.5
+      {(1u << 30) - 1, 2, 2},  // 10u just below 2.5
+      {1u << 30, 3, 3},        // 10u exactly 2.5
+      {3u << 30, 8, 8},        // 10u exactly 7.5
+      {4080218931u, 9, 9},     // 10u just below 9.5
+      {4080218932u, 10, 10},   // 10u just above 9.5
+      {4294967295u, 10, 10},   // the largest u
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BoardCoordinate(U(c.seed)), c.board) << c.seed;

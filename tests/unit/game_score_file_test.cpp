@@ -1,13 +1,12 @@
 // The high-score file's line and entry rules, entering the final score, the texts of game over
 // and of the score board, and how read and write failures are met.
-#include "game/score_file.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "game/score_file.h"
 #include "game_test_support.h"
 
 namespace vantrel {
@@ -78,10 +77,19 @@ TEST(ScoreFileEntries, WholeNumbers) {
     std::optional<long long> value;
   };
   const Case cases[] = {
-      {"120", 120},     {"-15", -15},       {"+7", 7},           {" 42 ", 42},
-      {"0", 0},         {"", std::nullopt}, {"-", std::nullopt}, {"12a", std::nullopt},
-      {"1 2", std::nullopt}, {"abc", std::nullopt}, {"3.5", std::nullopt},
-      {"99999999999999999999", 1000000000000LL}, {"-99999999999999999999", -1000000000000LL},
+      {"120", 120},
+      {"-15", -15},
+      {"+7", 7},
+      {" 42 ", 42},
+      {"0", 0},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"12a", std::nullopt},
+      {"1 2", std::nullopt},
+      {"abc", std::nullopt},
+      {"3.5", std::nullopt},
+      {"99999999999999999999", 1000000000000LL},
+      {"-99999999999999999999", -1000000000000LL},
   };
   for (const Case& c : cases) EXPECT_EQ(WholeNumber(c.text), c.value) << c.text;
 }
@@ -173,12 +181,11 @@ TEST(EnterScore, RanksTheScoreAmongTheTopTen) {
 }
 
 TEST(EnterScore, OtherLinesAndNamesStayInPlace) {
-  Lines lines = {"# high scores", "2=70", "title=Vantrel", "1=90", "1=stale", "3=50", "",
-                 "10=1"};
+  Lines lines = {"# high scores", "2=70", "title=Vantrel", "1=90", "1=stale", "3=50", "", "10=1"};
   EnterScore(lines, 80);
   // The old tenth entry drops out; rank 4 had no line and gets one at the end.
-  EXPECT_EQ(lines, (Lines{"# high scores", "2=80", "title=Vantrel", "1=90", "1=stale", "3=70",
-                          "", "10=", "4=50"}));
+  EXPECT_EQ(lines, (Lines{"# high scores", "2=80", "title=Vantrel", "1=90", "1=stale", "3=70", "",
+                          "10=", "4=50"}));
 }
 
 TEST(RecordFinalScore, AMissingFileIsAnEmptyListAndGetsCreated) {

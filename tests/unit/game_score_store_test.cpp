@@ -1,7 +1,5 @@
 // The POSIX score store: whole-file reads, atomic replacement, and a writer killed mid-way
 // leaving the old list or the new one, whole.
-#include "game/score_store.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,6 +12,7 @@
 #include <string>
 
 #include "game/score_file.h"
+#include "game/score_store.h"
 
 namespace vantrel {
 namespace {
@@ -29,9 +28,7 @@ class PosixScoreStore : public ::testing::Test {
   }
   ~PosixScoreStore() override { fs::remove_all(folder_); }
 
-  void WriteFile(const std::string& bytes) {
-    std::ofstream(path_, std::ios::binary) << bytes;
-  }
+  void WriteFile(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
   int EntriesInFolder() const {
     return static_cast<int>(std::distance(fs::directory_iterator(folder_), {}));
   }

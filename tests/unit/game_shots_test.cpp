@@ -1,20 +1,19 @@
 // Both sides' shots: refusals, scoring, marking, turn hand-over and the computer's targeting.
-#include "game/shots.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <set>
 #include <utility>
 
+#include "game/shots.h"
 #include "game_test_support.h"
 
 namespace vantrel {
 namespace {
 
-using testing::ExpectSameState;
-using testing::NewGameState;
-using testing::TScriptedClock;
+using game_test::ExpectSameState;
+using game_test::NewGameState;
+using game_test::TScriptedClock;
 
 // The battle with the player on turn and the computer's sea open except for the given ship cell.
 TGameState Battle() {

@@ -11,7 +11,7 @@
 #include "game/game_state.h"
 #include "game/time_of_day_clock.h"
 
-namespace vantrel::testing {
+namespace vantrel::game_test {
 
 // Gives the readings of a script in turn, each `readsPerReading` times (0: until the caller
 // waits), moving to the next one at once when the caller waits. Past the script's end the
@@ -51,7 +51,9 @@ class TScriptedClock final : public ITimeOfDayClock {
   std::size_t index_ = 0;
 };
 
-inline bool SameGrid(const TGrid& a, const TGrid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+inline bool SameGrid(const TGrid& a, const TGrid& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 inline void ExpectSameSide(const TPlayerState& a, const TPlayerState& b) {
   EXPECT_EQ(a.smallToAdd, b.smallToAdd);
@@ -91,4 +93,4 @@ inline TGameState NewGameState() {
   return state;
 }
 
-}  // namespace vantrel::testing
+}  // namespace vantrel::game_test
