@@ -96,32 +96,40 @@ void TGLHeightField::BuildMeshIfNeeded() {
   rows_ = static_cast<int>(ys_.size());
   vertices_.resize(xs_.size() * ys_.size());
   std::size_t i = 0;
+  bool flat = true;
+  const float firstHeight = 0.0f;
+  TTexPoint tex;
   for (float y : ys_) {
     for (float x : xs_) {
+      // The handler fills the vertex in place: no copies per sample.
       TVertex& v = vertices_[i++];
-      float z = 0.0f;
-      glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
-      TTexPoint tex;
-      if (OnGetHeight) OnGetHeight(x, y, z, color, tex);
-      v.Position = glm::vec3(x, y, z);
-      v.Color = color;
+      v.Position = glm::vec3(x, y, 0.0f);
+      v.Normal = glm::vec3(0.0f, 0.0f, 1.0f);
+      v.Color = glm::vec4(1.0f, 1.0f, 1.0f, 1.0f);
+      if (OnGetHeight) OnGetHeight(x, y, v.Position.z, v.Color, tex);
+      flat = flat && v.Position.z == firstHeight;
     }
   }
-  // Normals from the neighbouring heights (central differences where both neighbours exist).
+  // A flat surface (the common case) keeps the upward normals; otherwise take them from the
+  // neighbouring heights, by central differences where both neighbours exist.
+  if (!flat) ComputeNormals();
+  ++meshVersion_;
+}
+
+void TGLHeightField::ComputeNormals() {
   for (int r = 0; r < rows_; ++r) {
+    const int r0 = std::max(r - 1, 0), r1 = std::min(r + 1, rows_ - 1);
     for (int c = 0; c < columns_; ++c) {
       const int c0 = std::max(c - 1, 0), c1 = std::min(c + 1, columns_ - 1);
-      const int r0 = std::max(r - 1, 0), r1 = std::min(r + 1, rows_ - 1);
       const glm::vec3 dx =
           vertices_[r * columns_ + c1].Position - vertices_[r * columns_ + c0].Position;
       const glm::vec3 dy =
           vertices_[r1 * columns_ + c].Position - vertices_[r0 * columns_ + c].Position;
-      glm::vec3 n = glm::cross(dx, dy);
+      const glm::vec3 n = glm::cross(dx, dy);
       const float len = glm::length(n);
       vertices_[r * columns_ + c].Normal = len > 0.0f ? n / len : glm::vec3(0.0f, 0.0f, 1.0f);
     }
   }
-  ++meshVersion_;
 }
 
 float TGLCamera::NearPlane(int viewWidth, int viewHeight) const {

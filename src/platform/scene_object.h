@@ -191,6 +191,8 @@ class TGLHeightField : public TGLBaseSceneObject {
   std::uint32_t MeshVersion() const { return meshVersion_; }
 
  private:
+  void ComputeNormals();
+
   bool meshValid_ = false;
   std::vector<float> xs_, ys_;
   std::vector<TVertex> vertices_;

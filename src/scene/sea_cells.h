@@ -1,6 +1,8 @@
 // From a sea surface's sample points to cells, and from cell codes to drawn colours.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <glm/glm.hpp>
 
 #include "game/cell_codes.h"
@@ -12,11 +14,20 @@ namespace vantrel {
 inline constexpr glm::vec4 kDarkShadowColor{64.0f / 255.0f, 64.0f / 255.0f, 64.0f / 255.0f, 1.0f};
 
 // A sample coordinate to a cell index: clamped to -2..12, rounded to the nearest integer with
-// halves to even.
-int SampleToCell(float v);
+// halves to even (rint, in the default rounding mode). Inline: it runs for every sample of a
+// sea on every rebuild.
+inline int SampleToCell(float v) {
+  return static_cast<int>(std::rint(std::clamp(v, -2.0f, 12.0f)));
+}
 
 // A cell code to red, green, blue, alpha in 0..1; system colours are looked up first.
-glm::vec4 CellColor(TColor c);
+inline glm::vec4 CellColor(TColor c) {
+  // The only system colour the game uses is the miss code's dark shadow; any other system
+  // colour index falls back to it as well rather than reading its bits as RGB.
+  if ((c & 0x80000000u) != 0) return kDarkShadowColor;
+  return {static_cast<float>(c & 0xFFu) / 255.0f, static_cast<float>((c >> 8) & 0xFFu) / 255.0f,
+          static_cast<float>((c >> 16) & 0xFFu) / 255.0f, 1.0f};
+}
 
 // The colour a sea shows at sample point (x, y) of its own frame.
 inline glm::vec4 SampleColor(const TGrid& grid, float x, float y) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace vantrel {
 namespace {
@@ -22,12 +23,20 @@ float Hash(int x, int y, std::uint32_t seed) {
   return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
 }
 
-float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+float Smooth(float t) {
+  return t * t * (3.0f - 2.0f * t);
+}
 
 // Value noise in [0, 1): lattice values blended smoothly between the points.
+// Rounds down; cheaper than std::floor where that is a library call.
+int FloorInt(float v) {
+  const int i = static_cast<int>(v);
+  return v < static_cast<float>(i) ? i - 1 : i;
+}
+
 float Noise(float x, float y, std::uint32_t seed) {
-  const float fx = std::floor(x), fy = std::floor(y);
-  const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+  const int ix = FloorInt(x), iy = FloorInt(y);
+  const float fx = static_cast<float>(ix), fy = static_cast<float>(iy);
   const float tx = Smooth(x - fx), ty = Smooth(y - fy);
   const float a = Hash(ix, iy, seed), b = Hash(ix + 1, iy, seed);
   const float c = Hash(ix, iy + 1, seed), d = Hash(ix + 1, iy + 1, seed);
@@ -59,9 +68,9 @@ std::shared_ptr<TGLImage> NewPicture(int width, int height) {
 void Put(TGLImage& image, int x, int y, TRgb c) {
   std::uint8_t* p = &image.Rgba[static_cast<std::size_t>((y * image.Width + x) * 4)];
   const TRgb v = glm::clamp(c, 0.0f, 255.0f);
-  p[0] = static_cast<std::uint8_t>(std::lround(v.r));
-  p[1] = static_cast<std::uint8_t>(std::lround(v.g));
-  p[2] = static_cast<std::uint8_t>(std::lround(v.b));
+  p[0] = static_cast<std::uint8_t>(v.r + 0.5f);
+  p[1] = static_cast<std::uint8_t>(v.g + 0.5f);
+  p[2] = static_cast<std::uint8_t>(v.b + 0.5f);
   p[3] = 255;
 }
 
@@ -98,34 +107,53 @@ std::shared_ptr<TGLImage> MakeGranitePicture() {
   auto image = NewPicture(kWidth, kHeight);
   const TRgb feldspar(158.0f, 74.0f, 56.0f), deepRed(118.0f, 50.0f, 40.0f);
   const TRgb mica(36.0f, 26.0f, 28.0f), quartz(210.0f, 186.0f, 172.0f);
+  // Each crystal's centre (jittered within its grid cell) and colour, for the cells from -1
+  // to one past the picture's edge.
+  constexpr int kCellsX = kWidth / 5 + 3, kCellsY = kHeight / 5 + 3;
+  struct TCrystal {
+    glm::vec2 Centre;
+    TRgb Color;
+  };
+  std::vector<TCrystal> crystals(static_cast<std::size_t>(kCellsX * kCellsY));
+  for (int j = -1; j < kCellsY - 1; ++j) {
+    for (int i = -1; i < kCellsX - 1; ++i) {
+      TCrystal& k = crystals[static_cast<std::size_t>((j + 1) * kCellsX + i + 1)];
+      k.Centre = glm::vec2(static_cast<float>(i) + Hash(i, j, 61u),
+                           static_cast<float>(j) + Hash(i, j, 67u)) *
+                 kCrystal;
+      const float kind = Hash(i, j, 71u);
+      k.Color = (kind < 0.16f   ? mica
+                 : kind < 0.28f ? quartz
+                 : kind < 0.52f ? deepRed
+                                : feldspar) *
+                (0.85f + 0.3f * Hash(i, j, 73u));
+    }
+  }
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
       // Crystals: the cells of jittered points, each of one mineral.
       const int gx = static_cast<int>(fx / kCrystal), gy = static_cast<int>(fy / kCrystal);
-      float nearest = 1e9f, second = 1e9f;
-      int cellX = 0, cellY = 0;
+      float nearest = 1e9f, second = 1e9f;  // squared distances
+      const TCrystal* own = nullptr;
       for (int j = gy - 1; j <= gy + 1; ++j) {
         for (int i = gx - 1; i <= gx + 1; ++i) {
-          const float px = (static_cast<float>(i) + Hash(i, j, 61u)) * kCrystal;
-          const float py = (static_cast<float>(j) + Hash(i, j, 67u)) * kCrystal;
-          const float d = std::hypot(fx - px, fy - py);
-          if (d < nearest) {
+          const TCrystal& k = crystals[static_cast<std::size_t>((j + 1) * kCellsX + i + 1)];
+          const glm::vec2 d = glm::vec2(fx, fy) - k.Centre;
+          const float d2 = glm::dot(d, d);
+          if (d2 < nearest) {
             second = nearest;
-            nearest = d;
-            cellX = i;
-            cellY = j;
-          } else if (d < second) {
-            second = d;
+            nearest = d2;
+            own = &k;
+          } else if (d2 < second) {
+            second = d2;
           }
         }
       }
-      const float kind = Hash(cellX, cellY, 71u);
-      TRgb c = kind < 0.16f ? mica : kind < 0.28f ? quartz : kind < 0.52f ? deepRed : feldspar;
-      c *= 0.85f + 0.3f * Hash(cellX, cellY, 73u);
+      TRgb c = own->Color;
       // Broad clouding of the stone and faint grain boundaries.
       c *= 0.85f + 0.3f * Fbm(fx / 48.0f, fy / 48.0f, 31u, 3);
-      if (second - nearest < 0.7f) c *= 0.85f;
+      if (std::sqrt(second) - std::sqrt(nearest) < 0.7f) c *= 0.85f;
       c *= 0.94f + 0.12f * Hash(x, y, 43u);
       Put(*image, x, y, c);
     }
@@ -151,13 +179,14 @@ std::shared_ptr<TGLImage> MakeRivetedPlatePicture() {
       if (inRow == 0) v *= 0.45f;
       if (inRow == 1) v *= 1.25f;
       // The nearest rivet: rows at 32, 96, 160, 224; along a row at 16, 48, ...
-      const float cx = std::floor(fx / kRivetStep) * kRivetStep + kRivetStep / 2.0f;
-      const float cy = std::floor(fy / kRowStep) * kRowStep + kRowStep / 2.0f;
+      const auto cx = static_cast<float>(x / kRivetStep * kRivetStep + kRivetStep / 2);
+      const auto cy = static_cast<float>(y / kRowStep * kRowStep + kRowStep / 2);
       const float dx = fx + 0.5f - cx, dy = fy + 0.5f - cy;
       const float d = std::sqrt(dx * dx + dy * dy);
       if (d < kRadius) {
         // A dome lit from the top left.
-        const glm::vec3 n(dx / kRadius, dy / kRadius, std::sqrt(1.0f - (d * d) / (kRadius * kRadius)));
+        const glm::vec3 n(dx / kRadius, dy / kRadius,
+                          std::sqrt(1.0f - (d * d) / (kRadius * kRadius)));
         const float lit = std::max(0.0f, glm::dot(n, light));
         v = 40.0f + 120.0f * lit + 40.0f * std::pow(lit, 12.0f);
       } else {
