@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
 
   const std::vector<std::uint8_t> bytes = vantrel::EncodeBmp24(image);
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) {
     std::fprintf(stderr, "make_skin: cannot write %s\n", path.c_str());
     return 1;

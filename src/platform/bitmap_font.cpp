@@ -11,6 +11,22 @@
 #include <cmath>
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTREL_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef VANTREL_LEAK_CHECKED
+// fontconfig loses a few hundred bytes while parsing the system's configuration in FcInit, and
+// FcFini does not give them back; the leak checker is told that they are not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace vantrel {
 namespace {
 
@@ -20,7 +36,9 @@ constexpr int kGlyphCount = kLastChar - kFirstChar + 1;
 // Empty pixels around each glyph in the atlas, so that filtering never picks up a neighbour.
 constexpr int kPad = 1;
 
-bool Drawable(unsigned char c) { return c >= kFirstChar && c <= kLastChar; }
+bool Drawable(unsigned char c) {
+  return c >= kFirstChar && c <= kLastChar;
+}
 
 // Asks fontconfig for the face, falling back to the plain sans-serif where it is missing.
 std::string MatchFontFile(const std::string& face, bool bold, int& index) {
@@ -126,12 +144,14 @@ bool TGLWindowsBitmapFont::TImpl::Load(const std::string& file, int index, int c
     }
     FT_GlyphSlot slot = face->glyph;
     if (synthBold) FT_GlyphSlot_Embolden(slot);
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0) {
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+        FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0) {
       continue;
     }
     g.Advance = static_cast<int>((slot->advance.x + 32) >> 6);
     const FT_Bitmap& b = slot->bitmap;
-    if (b.pitch <= 0 || (b.pixel_mode != FT_PIXEL_MODE_GRAY && b.pixel_mode != FT_PIXEL_MODE_MONO)) {
+    if (b.pitch <= 0 ||
+        (b.pixel_mode != FT_PIXEL_MODE_GRAY && b.pixel_mode != FT_PIXEL_MODE_MONO)) {
       continue;
     }
     g.Width = static_cast<int>(b.width);

@@ -31,11 +31,15 @@ class TGLWindowsBitmapFont {
 
   // The file the face was loaded from (empty until the first use or when none was found).
   const std::string& ResolvedFile();
-  // The glyph atlas (white glyphs in the alpha channel).
+  // The glyph atlas (white, coverage in the alpha channel; 1 x 1 transparent without a font).
   const TGLImage& Atlas();
 
-  // Appends one quad per drawn glyph of text, the first line's top-left corner at origin.
-  // CR starts a new line at origin.x; LF and characters outside 32..125 draw nothing.
+  // Appends one quad per character 32..125 of text (a space's quad is empty), the first line's
+  // top-left corner at origin, rounded to whole pixels. A line is a glyph cell of
+  // CharHeight() + 2 pixels, the character cell 1 pixel below its top, all glyphs on one
+  // baseline. CR starts a new line at origin.x; LF and other characters draw nothing. Without a
+  // usable font file the quads are empty, the pen still advances, and the problem is written
+  // once to standard error.
   void LayoutText(const std::string& text, glm::vec2 origin, glm::vec4 color,
                   std::vector<TOverlayQuad>& out);
   // Width in pixels of the widest line and the height of all lines of text.

@@ -20,7 +20,9 @@ std::uint32_t U32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-std::int32_t I32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p)); }
+std::int32_t I32(const std::uint8_t* p) {
+  return static_cast<std::int32_t>(U32(p));
+}
 
 bool Fail(std::string* why, const char* message) {
   if (why != nullptr) *why = message;
@@ -121,7 +123,8 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, TGLImage& out, std::s
     const std::size_t entrySize = core ? 3 : 4;
     const std::size_t count = colorsUsed == 0 ? 256 : colorsUsed;
     if (count > 256) return Fail(why, "bad palette size");
-    if (tableStart + count * entrySize > size) return Fail(why, "palette beyond the end of the file");
+    if (tableStart + count * entrySize > size)
+      return Fail(why, "palette beyond the end of the file");
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint8_t* e = data + tableStart + i * entrySize;
       palette[i] = {e[2], e[1], e[0]};

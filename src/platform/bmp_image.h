@@ -1,4 +1,5 @@
-// Windows BMP pictures: a checked reader (any byte sequence is safe to hand it) and a 24-bit writer.
+// Windows BMP pictures: a checked reader (any byte sequence is safe to hand it) and a 24-bit
+// writer.
 #pragma once
 
 #include <cstddef>

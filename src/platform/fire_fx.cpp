@@ -34,7 +34,9 @@ void TGLFireFXManager::DoProgress(double deltaTime) {
   const std::size_t cap = static_cast<std::size_t>(std::max(MaxParticles, 0));
   if (particles_.capacity() < cap) particles_.reserve(cap);
   if (Paused) return;
-  const float dt = deltaTime > 0.0 ? static_cast<float>(deltaTime) : 0.0f;
+  // The emission count is kept in double, so that many short frames add up exactly enough.
+  const double elapsed = deltaTime > 0.0 ? deltaTime : 0.0;
+  const auto dt = static_cast<float>(elapsed);
   bool changed = false;
 
   // Age and move the living, dropping the dead; the order (oldest first) is kept.
@@ -62,10 +64,10 @@ void TGLFireFXManager::DoProgress(double deltaTime) {
     double interval = 0.0;
     if (UseInterval && ParticleInterval > 0.0f) {
       interval = ParticleInterval;
-      emitDebt_ += dt;
+      emitDebt_ += elapsed;
       due = std::floor(emitDebt_ / interval);
       emitDebt_ = std::clamp(emitDebt_ - due * interval, 0.0, interval);
-    } else if (dt > 0.0f) {
+    } else if (elapsed > 0.0) {
       due = 1.0;
     }
     // Particles that would already have burnt out by now (after a long frame) are not made,
@@ -82,8 +84,9 @@ void TGLFireFXManager::DoProgress(double deltaTime) {
       for (int axis = 0; axis < 3; ++axis) {
         p.Position[axis] = origin[axis] + FireRadius * (2.0f * RandomUnit() - 1.0f);
       }
-      p.Speed = InitialDir * kInitialSpeed +
-                glm::vec3(2.0f * RandomUnit() - 1.0f, 0.0f, 2.0f * RandomUnit() - 1.0f) * kSideSpeed;
+      p.Speed =
+          InitialDir * kInitialSpeed +
+          glm::vec3(2.0f * RandomUnit() - 1.0f, 0.0f, 2.0f * RandomUnit() - 1.0f) * kSideSpeed;
       if (age >= p.Life) continue;
       p.Age = age;
       Advance(p, FireDir, age);

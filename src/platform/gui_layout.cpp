@@ -16,7 +16,9 @@ namespace {
 // (BottomRight - TopLeft) pixels in size. The button tables show it: neighbouring elements share
 // their edge coordinates, e.g. top-left (41,31)-(44,36) and top (44,31)-(54,36) abut without a
 // gap or overlap only when the right and bottom edges are not part of the element.
-glm::vec2 ElementSize(const TGUIElement& e) { return glm::max(e.BottomRight - e.TopLeft, 0.0f); }
+glm::vec2 ElementSize(const TGUIElement& e) {
+  return glm::max(e.BottomRight - e.TopLeft, 0.0f);
+}
 
 void AddComponent(TGLGuiLayout& layout, const std::string& name,
                   std::initializer_list<TGUIElement> elements) {

@@ -228,6 +228,7 @@ void BuildFormScene(TFormScene& s) {
   s.WinFont2 = std::make_unique<TGLWindowsBitmapFont>("MS Sans Serif", 13, false);
   s.WinFont = std::make_unique<TGLWindowsBitmapFont>("MS Sans Serif", 11, false);
   s.Gui.SkinFileName = "data/GUI\\DefaultSkin.bmp";
+  AddDefaultSkinComponents(s.Gui);
 
   BuildMenu(s);
   BuildPlayArea(s);
