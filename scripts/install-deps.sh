@@ -8,7 +8,8 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(xvfb xauth xdotool imagemagick x11-utils clang-format)
+  # xfonts-base: the X server's core fonts, which SDL's message boxes need under Xvfb.
+  packages+=(xvfb xauth xfonts-base xdotool imagemagick x11-utils clang-format)
 fi
 
 missing=()

@@ -20,7 +20,11 @@ void TApplicationErrorReport::Report(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
   std::fflush(stderr);
   if (ShowMessageBox && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_.c_str(), text.c_str(), nullptr);
+    // With the game's window as parent SDL uses that window's own system for the box instead of
+    // trying others first (an external dialog program that may not be installed).
+    // Where no box can be shown, the line on standard error stands alone.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_.c_str(), text.c_str(),
+                             SDL_GL_GetCurrentWindow());
   }
 }
 

@@ -19,7 +19,7 @@ for p in "700 100" "900 600" "100 700" "600 40"; do
   colour_near "$(pixel "$shot" $p)" "$face" 10 || fail "no menu panel at ($p): $(pixel "$shot" $p), face $face"
 done
 colour_near "$(pixel "$shot" 1 1)" "$(pixel "$skin" 9 63)" 10 || fail "panel corner missing"
-colour_near "$(pixel "$shot" 1022 766)" "$(pixel "$skin" 42 96)" 10 || fail "panel corner missing"
+colour_near "$(pixel "$shot" 1022 766)" "$(pixel "$skin" 41 95)" 10 || fail "panel corner missing"
 
 # The three buttons at left 384, tops 309, 384 and 459, 150 x 50: their skin's top-left corner
 # element and black caption pixels inside each.
