@@ -8,7 +8,8 @@ namespace vantrel::gl {
 // INSTANCED the model matrix and diffuse colour come per instance; otherwise from uniforms,
 // and height fields may take their vertex colour as ambient and diffuse. Two-sided surfaces
 // get a second colour lit with the flipped normal for their back faces. A texture is applied
-// as a decal: its own colour wherever it is opaque.
+// as a decal: its own colour wherever it is opaque. An instance may be pulled towards the eye
+// along its rays by a fraction of its distance, as lines are (see below).
 inline constexpr const char* kLitVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -17,6 +18,7 @@ layout(location = 3) in vec4 aColor;
 #if INSTANCED
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in vec4 aDiffuse;
+layout(location = 9) in float aPull;
 #else
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
@@ -24,6 +26,7 @@ uniform vec4 uDiffuse;
 uniform bool uVertexColor;
 #endif
 uniform mat4 uViewProjection;
+uniform vec3 uEye;
 uniform vec4 uMaterialAmbient;
 uniform vec4 uSceneAmbient;
 uniform bool uLightOn;
@@ -66,6 +69,10 @@ void main() {
   vFront = Shade(n, world.xyz, ambient, diffuse);
   vBack = uTwoSided ? Shade(-n, world.xyz, ambient, diffuse) : vFront;
   vUv = aUv;
+#if INSTANCED
+  // Node cubes move towards the eye with their lines, so that the lines do not cover them.
+  world.xyz = uEye + (world.xyz - uEye) * (1.0 - aPull);
+#endif
   gl_Position = uViewProjection * world;
 }
 )";
@@ -89,14 +96,19 @@ void main() {
 )";
 
 // Line segments of any width in pixels, one instance per segment expanded into a screen-space
-// rectangle with square caps (so that the corners of an outline close). An end behind the
-// camera is first moved along the segment to just in front of it.
+// rectangle with square caps (so that the corners of an outline close). A rectangle takes the
+// depth of its centre line, so on a surface seen at a slant the surface would cover the half of
+// a wide line that lies nearer to the viewer: the ends are therefore pulled towards the eye
+// along their rays, which leaves them on the same pixels, by the fraction aPull of their
+// distance. An end behind the camera is first moved along the segment to just in front of it.
 inline constexpr const char* kLineVertexShader = R"(
 layout(location = 0) in vec3 aP0;
 layout(location = 1) in vec3 aP1;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aWidth;
-uniform mat4 uViewProjection;
+layout(location = 4) in float aPull;
+uniform mat4 uView;
+uniform mat4 uProjection;
 uniform vec2 uViewport;
 out vec4 vColor;
 
@@ -105,8 +117,12 @@ const vec2 kCorners[6] = vec2[6](vec2(0.0, -1.0), vec2(1.0, -1.0), vec2(1.0, 1.0
 
 void main() {
   const float kNearW = 1e-4;
-  vec4 c0 = uViewProjection * vec4(aP0, 1.0);
-  vec4 c1 = uViewProjection * vec4(aP1, 1.0);
+  vec4 e0 = uView * vec4(aP0, 1.0);
+  vec4 e1 = uView * vec4(aP1, 1.0);
+  e0.xyz *= 1.0 - aPull;
+  e1.xyz *= 1.0 - aPull;
+  vec4 c0 = uProjection * e0;
+  vec4 c1 = uProjection * e1;
   vColor = aColor;
   if (c0.w < kNearW && c1.w < kNearW) {
     gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
@@ -136,8 +152,8 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-// Fire particles: camera-facing squares in world units, round, from the inner colour at the
-// centre to the outer colour at the rim, fading as they age. Drawn with additive blending.
+// Fire particles: camera-facing squares in world units, drawn as discs from the inner colour at
+// the centre to the outer colour at the rim, more transparent towards the rim and as they age.
 inline constexpr const char* kParticleVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in float aAge;

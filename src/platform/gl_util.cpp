@@ -97,7 +97,8 @@ TTextureCache::~TTextureCache() {
   for (const TEntry& e : entries_) glDeleteTextures(1, &e.Id);
 }
 
-GLuint TTextureCache::Get(const TGLImage& image, int& uploads) {
+GLuint TTextureCache::Get(const TGLImage& image, int& uploads, bool* opaque) {
+  if (opaque != nullptr) *opaque = false;
   if (image.Width <= 0 || image.Height <= 0 ||
       image.Rgba.size() < static_cast<std::size_t>(image.Width) * image.Height * 4) {
     return 0;
@@ -111,6 +112,7 @@ GLuint TTextureCache::Get(const TGLImage& image, int& uploads) {
   }
   if (entry != nullptr && entry->Version == image.Version && entry->Width == image.Width &&
       entry->Height == image.Height) {
+    if (opaque != nullptr) *opaque = entry->Opaque;
     return entry->Id;
   }
   if (entry == nullptr) {
@@ -134,6 +136,15 @@ GLuint TTextureCache::Get(const TGLImage& image, int& uploads) {
   entry->Version = image.Version;
   entry->Width = image.Width;
   entry->Height = image.Height;
+  entry->Opaque = true;
+  const std::size_t bytes = static_cast<std::size_t>(image.Width) * image.Height * 4;
+  for (std::size_t i = 3; i < bytes; i += 4) {
+    if (image.Rgba[i] != 255) {
+      entry->Opaque = false;
+      break;
+    }
+  }
+  if (opaque != nullptr) *opaque = entry->Opaque;
   ++uploads;
   return entry->Id;
 }

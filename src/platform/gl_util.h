@@ -52,8 +52,9 @@ class TTextureCache {
   TTextureCache& operator=(const TTextureCache&) = delete;
 
   // The texture holding image, uploaded first if it is new or has changed; 0 for an empty
-  // picture. Adds 1 to uploads for every upload.
-  GLuint Get(const TGLImage& image, int& uploads);
+  // picture. Adds 1 to uploads for every upload. When opaque is given, it tells whether every
+  // pixel of the picture has full alpha.
+  GLuint Get(const TGLImage& image, int& uploads, bool* opaque = nullptr);
 
  private:
   struct TEntry {
@@ -62,6 +63,7 @@ class TTextureCache {
     std::uint32_t Version = 0;
     int Width = 0;
     int Height = 0;
+    bool Opaque = false;
   };
   std::vector<TEntry> entries_;
 };

@@ -32,14 +32,15 @@ static_assert(sizeof(TMeshVertex) == 32);
 struct TCubeInstance {
   glm::mat4 Model;
   glm::vec4 Diffuse;
+  float Pull;  // fraction of its distance by which it is drawn nearer to the eye
 };
-static_assert(sizeof(TCubeInstance) == 80);
+static_assert(sizeof(TCubeInstance) == 84);
 
 struct TSegment {
   glm::vec3 P0;
   float Width;
   glm::vec3 P1;
-  float Padding;
+  float Pull;
   glm::vec4 Color;
 };
 static_assert(sizeof(TSegment) == 48);
@@ -68,7 +69,17 @@ constexpr std::uint32_t kRestartIndex = 0xFFFFFFFFu;
 constexpr glm::vec4 kDefaultMaterialAmbient{0.2f, 0.2f, 0.2f, 1.0f};
 constexpr glm::vec2 kPlainUv{-1.0f, -1.0f};
 
-const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+// How far a line of `width` pixels and its node cubes are drawn nearer to the eye, as a
+// fraction of their distance: what a surface tilted 18 degrees to the view ray (cot 18 = 3)
+// gains towards the eye over half the line's width plus half a pixel, so that a line lying on
+// the surface shows its whole width.
+float LinePull(float width, float focalPixels) {
+  return std::min((0.5f * width + 0.5f) * 3.0f / focalPixels, 0.05f);
+}
+
+const void* Offset(std::size_t bytes) {
+  return reinterpret_cast<const void*>(bytes);
+}
 
 // Fills a face from its four corners in counter-clockwise order seen from outside, starting at
 // the corner where the picture's bottom-left goes.
@@ -109,7 +120,7 @@ void BuildFrustumMesh(const TGLFrustrum& f, TMeshVertex (&out)[kMeshVertexCount]
       {b3, b2, t2, t3}, {b2, b1, t1, t2}, {b1, b0, t0, t1},
       {b0, b3, t3, t0}, {t3, t2, t1, t0}, {b0, b1, b2, b3},
   };
-  const glm::vec3 fallback[kFaceCount] = {{0, 0, 1}, {1, 0, 0},  {0, 0, -1},
+  const glm::vec3 fallback[kFaceCount] = {{0, 0, 1},  {1, 0, 0}, {0, 0, -1},
                                           {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
   for (int i = 0; i < kFaceCount; ++i) PutFace(&out[4 * i], faces[i], fallback[i]);
 }
@@ -142,7 +153,7 @@ glm::mat3 NormalMatrix(const glm::mat4& model) {
 struct TLitUniforms {
   GLint ViewProjection, MaterialAmbient, SceneAmbient, LightOn, LightPosition, LightAmbient,
       LightDiffuse, Attenuation, TwoSided, Textured, Texture, Model, NormalMatrix, Diffuse,
-      VertexColor;
+      VertexColor, Eye;
 
   void Find(GLuint p) {
     ViewProjection = glGetUniformLocation(p, "uViewProjection");
@@ -160,6 +171,7 @@ struct TLitUniforms {
     NormalMatrix = glGetUniformLocation(p, "uNormalMatrix");
     Diffuse = glGetUniformLocation(p, "uDiffuse");
     VertexColor = glGetUniformLocation(p, "uVertexColor");
+    Eye = glGetUniformLocation(p, "uEye");
   }
 };
 
@@ -181,6 +193,7 @@ struct TGLRenderer::TImpl {
     const TGLImage* Texture;  // nullptr: plain quads only
     std::size_t FirstQuad;
     std::size_t QuadCount;
+    bool Translucent;  // a quad's colour is not fully opaque
   };
   // GPU copies of objects that have their own buffers.
   struct THeightFieldGpu {
@@ -209,14 +222,13 @@ struct TGLRenderer::TImpl {
   GLuint litProgram = 0, litInstancedProgram = 0, lineProgram = 0, particleProgram = 0,
          overlayProgram = 0;
   TLitUniforms lit{}, litInstanced{};
-  GLint lineViewProjection = -1, lineViewport = -1;
+  GLint lineView = -1, lineProjection = -1, lineViewport = -1;
   GLint particleView = -1, particleProjection = -1, particleSize = -1, particleInner = -1,
         particleOuter = -1;
   GLint overlayViewport = -1, overlayTextureSize = -1, overlayTexture = -1;
   GLuint linearSampler = 0, nearestSampler = 0;
 
-  GLuint cubeVbo = 0, meshIbo = 0, cubeVao = 0, cubeInstancedVao = 0, lineVao = 0,
-         overlayVao = 0;
+  GLuint cubeVbo = 0, meshIbo = 0, cubeVao = 0, cubeInstancedVao = 0, lineVao = 0, overlayVao = 0;
   gl::TChangeTrackedBuffer cubeInstanceBuffer, segmentBuffer, overlayBuffer;
   std::vector<THeightFieldGpu> heightFieldGpus;
   std::vector<TFrustumGpu> frustumGpus;
@@ -238,6 +250,8 @@ struct TGLRenderer::TImpl {
 
   bool hasFrame = false;
   glm::mat4 projection{1.0f}, view{1.0f};
+  glm::vec3 eye{0.0f};
+  float focalPixels = 1.0f;  // the projection's focal length in pixels
   int viewWidth = 1, viewHeight = 1, framebufferHeight = 1;
   TRenderStats stats;
 
@@ -257,7 +271,7 @@ struct TGLRenderer::TImpl {
   void DrawHeightField(const THeightFieldDraw& d);
   void DrawMesh(const TMeshDraw& d);
   void DrawCubes();
-  void DrawLines(const glm::mat4& viewProjection);
+  void DrawLines();
   void DrawFires();
   void DrawOverlays();
 
@@ -278,7 +292,8 @@ TGLRenderer::TImpl::TImpl() {
       gl::BuildProgram("overlay", gl::kOverlayVertexShader, gl::kOverlayFragmentShader);
   lit.Find(litProgram);
   litInstanced.Find(litInstancedProgram);
-  lineViewProjection = glGetUniformLocation(lineProgram, "uViewProjection");
+  lineView = glGetUniformLocation(lineProgram, "uView");
+  lineProjection = glGetUniformLocation(lineProgram, "uProjection");
   lineViewport = glGetUniformLocation(lineProgram, "uViewport");
   particleView = glGetUniformLocation(particleProgram, "uView");
   particleProjection = glGetUniformLocation(particleProgram, "uProjection");
@@ -338,6 +353,10 @@ TGLRenderer::TImpl::TImpl() {
   glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(TCubeInstance),
                         Offset(offsetof(TCubeInstance, Diffuse)));
   glVertexAttribDivisor(8, 1);
+  glEnableVertexAttribArray(9);
+  glVertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, sizeof(TCubeInstance),
+                        Offset(offsetof(TCubeInstance, Pull)));
+  glVertexAttribDivisor(9, 1);
 
   segmentBuffer.Create();
   glGenVertexArrays(1, &lineVao);
@@ -350,7 +369,8 @@ TGLRenderer::TImpl::TImpl() {
   } segmentAttributes[] = {{0, 3, offsetof(TSegment, P0)},
                            {1, 3, offsetof(TSegment, P1)},
                            {2, 4, offsetof(TSegment, Color)},
-                           {3, 1, offsetof(TSegment, Width)}};
+                           {3, 1, offsetof(TSegment, Width)},
+                           {4, 1, offsetof(TSegment, Pull)}};
   for (const auto& a : segmentAttributes) {
     glEnableVertexAttribArray(a.Index);
     glVertexAttribPointer(a.Index, a.Size, GL_FLOAT, GL_FALSE, sizeof(TSegment), Offset(a.Offset));
@@ -411,7 +431,7 @@ void TGLRenderer::TImpl::Collect(TGLBaseSceneObject* object, const glm::mat4& pa
       if (cube->Material.Texture) {
         meshDraws.push_back(TMeshDraw{cube, model, &cube->Material});
       } else {
-        cubeInstances.push_back(TCubeInstance{model, cube->Material.Diffuse});
+        cubeInstances.push_back(TCubeInstance{model, cube->Material.Diffuse, 0.0f});
       }
       if (cube->FireFX != nullptr &&
           std::find(fires.begin(), fires.end(), cube->FireFX) == fires.end()) {
@@ -459,15 +479,16 @@ void TGLRenderer::TImpl::Collect(TGLBaseSceneObject* object, const glm::mat4& pa
 
 void TGLRenderer::TImpl::CollectLines(const TGLLines& lines, const glm::mat4& m) {
   const float width = std::max(lines.LineWidth, 1.0f);
+  const float pull = LinePull(width, focalPixels);
   for (std::size_t i = 1; i < lines.Nodes.size(); ++i) {
     segments.push_back(TSegment{glm::vec3(m * glm::vec4(lines.Nodes[i - 1], 1.0f)), width,
-                                glm::vec3(m * glm::vec4(lines.Nodes[i], 1.0f)), 0.0f,
+                                glm::vec3(m * glm::vec4(lines.Nodes[i], 1.0f)), pull,
                                 lines.LineColor});
   }
   if (lines.NodeSize > 0.0f) {
     for (const glm::vec3& node : lines.Nodes) {
       const glm::mat4 model = glm::scale(glm::translate(m, node), glm::vec3(lines.NodeSize));
-      cubeInstances.push_back(TCubeInstance{model, lines.NodeColor});
+      cubeInstances.push_back(TCubeInstance{model, lines.NodeColor, pull});
     }
   }
 }
@@ -476,11 +497,12 @@ void TGLRenderer::TImpl::CollectGrid(const TGLXYZGrid& grid, const glm::mat4& m)
   TGLHeightField::SamplePoints(grid.XSamplingScale, true, gridXs);
   TGLHeightField::SamplePoints(grid.YSamplingScale, true, gridYs);
   const float width = std::max(grid.LineWidth, 1.0f);
+  const float pull = LinePull(width, focalPixels);
   const float x0 = grid.XSamplingScale.Min, x1 = grid.XSamplingScale.Max;
   const float y0 = grid.YSamplingScale.Min, y1 = grid.YSamplingScale.Max;
   auto add = [&](glm::vec3 a, glm::vec3 b) {
     segments.push_back(TSegment{glm::vec3(m * glm::vec4(a, 1.0f)), width,
-                                glm::vec3(m * glm::vec4(b, 1.0f)), 0.0f, grid.LineColor});
+                                glm::vec3(m * glm::vec4(b, 1.0f)), pull, grid.LineColor});
   };
   for (float y : gridYs) add({x0, y, 0.0f}, {x1, y, 0.0f});
   for (float x : gridXs) add({x, y0, 0.0f}, {x, y1, 0.0f});
@@ -498,9 +520,8 @@ void TGLRenderer::TImpl::CollectOverlay(TGLBaseSceneObject* object) {
   if (object->Kind() == TObjectKind::Label) {
     if (control->BitmapFont == nullptr) return;
     const float y =
-        control->Top() + (control->Height() - static_cast<float>(control->BitmapFont->CharHeight())) /
-                             2.0f -
-        1.0f;
+        control->Top() +
+        (control->Height() - static_cast<float>(control->BitmapFont->CharHeight())) / 2.0f - 1.0f;
     AddText(control->BitmapFont, control->Caption, {control->Left() + 8.0f, y},
             control->DefaultColor);
     return;
@@ -522,8 +543,7 @@ void TGLRenderer::TImpl::CollectOverlay(TGLBaseSceneObject* object) {
       control->GuiLayout->CenterRegion(*skinName, topLeft, size, centerTopLeft, centerSize);
     }
     const glm::vec2 extent = control->BitmapFont->TextExtent(control->Caption);
-    const glm::vec2 origin =
-        centerTopLeft + 0.5f * (centerSize - extent) - glm::vec2(0.0f, 2.0f);
+    const glm::vec2 origin = centerTopLeft + 0.5f * (centerSize - extent) - glm::vec2(0.0f, 2.0f);
     AddText(control->BitmapFont, control->Caption, origin, control->DefaultColor);
   }
 }
@@ -553,7 +573,7 @@ void TGLRenderer::TImpl::AddBatch(const TGLImage* texture, std::size_t firstQuad
       return;
     }
   }
-  batches.push_back(TOverlayBatch{texture, firstQuad, count});
+  batches.push_back(TOverlayBatch{texture, firstQuad, count, false});
 }
 
 // ---- Drawing -------------------------------------------------------------------------------
@@ -561,6 +581,7 @@ void TGLRenderer::TImpl::AddBatch(const TGLImage* texture, std::size_t firstQuad
 void TGLRenderer::TImpl::SetLighting(const TLitUniforms& u, const TGLFullScreenViewer& viewer,
                                      const glm::mat4& viewProjection) {
   glUniformMatrix4fv(u.ViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(u.Eye, 1, glm::value_ptr(eye));
   glUniform4fv(u.MaterialAmbient, 1, glm::value_ptr(kDefaultMaterialAmbient));
   glUniform4fv(u.SceneAmbient, 1, glm::value_ptr(viewer.SceneAmbient));
   glUniform1i(u.LightOn, light != nullptr ? 1 : 0);
@@ -709,10 +730,11 @@ void TGLRenderer::TImpl::DrawCubes() {
   stats.CubeInstances = static_cast<int>(cubeInstances.size());
 }
 
-void TGLRenderer::TImpl::DrawLines(const glm::mat4& viewProjection) {
+void TGLRenderer::TImpl::DrawLines() {
   if (segments.empty()) return;
   glUseProgram(lineProgram);
-  glUniformMatrix4fv(lineViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniformMatrix4fv(lineView, 1, GL_FALSE, glm::value_ptr(view));
+  glUniformMatrix4fv(lineProjection, 1, GL_FALSE, glm::value_ptr(projection));
   glUniform2f(lineViewport, static_cast<float>(viewWidth), static_cast<float>(viewHeight));
   glBindVertexArray(lineVao);
   if (segmentBuffer.Update(segments.data(), segments.size() * sizeof(TSegment))) {
@@ -725,8 +747,7 @@ void TGLRenderer::TImpl::DrawLines(const glm::mat4& viewProjection) {
   stats.LineSegments = static_cast<int>(segments.size());
 }
 
-TGLRenderer::TImpl::TParticleGpu& TGLRenderer::TImpl::ParticleGpu(
-    const TGLFireFXManager* manager) {
+TGLRenderer::TImpl::TParticleGpu& TGLRenderer::TImpl::ParticleGpu(const TGLFireFXManager* manager) {
   for (TParticleGpu& g : particleGpus) {
     if (g.Manager == manager) return g;
   }
@@ -756,7 +777,7 @@ void TGLRenderer::TImpl::DrawFires() {
   glUniformMatrix4fv(particleProjection, 1, GL_FALSE, glm::value_ptr(projection));
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   for (const TGLFireFXManager* fire : fires) {
     const auto& particles = fire->Particles();
@@ -785,14 +806,19 @@ void TGLRenderer::TImpl::DrawFires() {
 void TGLRenderer::TImpl::DrawOverlays() {
   if (batches.empty()) return;
   overlayVertices.clear();
-  for (const TOverlayQuad& q : quads) {
-    const bool plain = q.Uv0 == kPlainUv && q.Uv1 == kPlainUv;
-    const glm::vec2 uv0 = plain ? kPlainUv : q.Uv0, uv1 = plain ? kPlainUv : q.Uv1;
-    const TOverlayVertex tl{q.P0, uv0, q.Color};
-    const TOverlayVertex tr{{q.P1.x, q.P0.y}, {uv1.x, uv0.y}, q.Color};
-    const TOverlayVertex br{q.P1, uv1, q.Color};
-    const TOverlayVertex bl{{q.P0.x, q.P1.y}, {uv0.x, uv1.y}, q.Color};
-    overlayVertices.insert(overlayVertices.end(), {tl, tr, br, tl, br, bl});
+  for (TOverlayBatch& b : batches) {
+    b.Translucent = false;
+    for (std::size_t i = b.FirstQuad; i < b.FirstQuad + b.QuadCount; ++i) {
+      const TOverlayQuad& q = quads[i];
+      const bool plain = q.Uv0 == kPlainUv && q.Uv1 == kPlainUv;
+      const glm::vec2 uv0 = plain ? kPlainUv : q.Uv0, uv1 = plain ? kPlainUv : q.Uv1;
+      const TOverlayVertex tl{q.P0, uv0, q.Color};
+      const TOverlayVertex tr{{q.P1.x, q.P0.y}, {uv1.x, uv0.y}, q.Color};
+      const TOverlayVertex br{q.P1, uv1, q.Color};
+      const TOverlayVertex bl{{q.P0.x, q.P1.y}, {uv0.x, uv1.y}, q.Color};
+      overlayVertices.insert(overlayVertices.end(), {tl, tr, br, tl, br, bl});
+      if (q.Color.a < 1.0f) b.Translucent = true;
+    }
   }
   glUseProgram(overlayProgram);
   glUniform2f(overlayViewport, static_cast<float>(viewWidth), static_cast<float>(viewHeight));
@@ -803,14 +829,20 @@ void TGLRenderer::TImpl::DrawOverlays() {
   }
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glBindSampler(0, nearestSampler);
   for (const TOverlayBatch& b : batches) {
+    bool opaque = true;
     if (b.Texture != nullptr) {
-      glBindTexture(GL_TEXTURE_2D, textures.Get(*b.Texture, stats.TextureUploads));
+      glBindTexture(GL_TEXTURE_2D, textures.Get(*b.Texture, stats.TextureUploads, &opaque));
       glUniform2f(overlayTextureSize, static_cast<float>(b.Texture->Width),
                   static_cast<float>(b.Texture->Height));
+    }
+    // Blending costs a read of every covered pixel; skins are opaque and need none of it.
+    if (opaque && !b.Translucent) {
+      glDisable(GL_BLEND);
+    } else {
+      glEnable(GL_BLEND);
     }
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(6 * b.FirstQuad),
                  static_cast<GLsizei>(6 * b.QuadCount));
@@ -826,8 +858,12 @@ void TGLRenderer::TImpl::DrawOverlays() {
 TGLRenderer::TGLRenderer() : impl_(std::make_unique<TImpl>()) {}
 TGLRenderer::~TGLRenderer() = default;
 
-bool TGLRenderer::HasFrame() const { return impl_->hasFrame; }
-const TRenderStats& TGLRenderer::LastFrameStats() const { return impl_->stats; }
+bool TGLRenderer::HasFrame() const {
+  return impl_->hasFrame;
+}
+const TRenderStats& TGLRenderer::LastFrameStats() const {
+  return impl_->stats;
+}
 
 void TGLRenderer::Render(const TGLFullScreenViewer& viewer, int framebufferWidth,
                          int framebufferHeight) {
@@ -838,16 +874,6 @@ void TGLRenderer::Render(const TGLFullScreenViewer& viewer, int framebufferWidth
   r.framebufferHeight = framebufferHeight;
   (void)framebufferWidth;
 
-  r.cubeInstances.clear();
-  r.segments.clear();
-  r.meshDraws.clear();
-  r.viewHeightFieldDraws.clear();
-  r.fires.clear();
-  r.quads.clear();
-  r.batches.clear();
-  r.light = nullptr;
-  if (viewer.SceneRoot != nullptr) r.Collect(viewer.SceneRoot, glm::mat4(1.0f));
-
   if (viewer.Camera != nullptr) {
     r.projection = viewer.Camera->ProjectionMatrix(viewer.Width, viewer.Height);
     r.view = viewer.Camera->ViewMatrix();
@@ -855,6 +881,19 @@ void TGLRenderer::Render(const TGLFullScreenViewer& viewer, int framebufferWidth
     r.projection = glm::mat4(1.0f);
     r.view = glm::mat4(1.0f);
   }
+  r.eye = glm::vec3(glm::inverse(r.view)[3]);
+  r.focalPixels = std::max(0.5f * static_cast<float>(r.viewHeight) * r.projection[1][1], 1.0f);
+
+  r.cubeInstances.clear();
+  r.segments.clear();
+  r.meshDraws.clear();
+  r.heightFieldDraws.clear();
+  r.fires.clear();
+  r.quads.clear();
+  r.batches.clear();
+  r.light = nullptr;
+  if (viewer.SceneRoot != nullptr) r.Collect(viewer.SceneRoot, glm::mat4(1.0f));
+
   const glm::mat4 viewProjection = r.projection * r.view;
 
   glViewport(0, framebufferHeight - r.viewHeight, r.viewWidth, r.viewHeight);
@@ -879,13 +918,13 @@ void TGLRenderer::Render(const TGLFullScreenViewer& viewer, int framebufferWidth
 
     glUseProgram(r.litProgram);
     r.SetLighting(r.lit, viewer, viewProjection);
-    for (const TImpl::THeightFieldDraw& d : r.viewHeightFieldDraws) r.DrawHeightField(d);
+    for (const TImpl::THeightFieldDraw& d : r.heightFieldDraws) r.DrawHeightField(d);
     for (const TImpl::TMeshDraw& d : r.meshDraws) r.DrawMesh(d);
 
     glUseProgram(r.litInstancedProgram);
     r.SetLighting(r.litInstanced, viewer, viewProjection);
     r.DrawCubes();
-    r.DrawLines(viewProjection);
+    r.DrawLines();
     r.DrawFires();
   }
   r.DrawOverlays();
@@ -893,8 +932,8 @@ void TGLRenderer::Render(const TGLFullScreenViewer& viewer, int framebufferWidth
   r.hasFrame = true;
 }
 
-glm::vec3 TGLRenderer::UnprojectPixel(const glm::mat4& projection, const glm::mat4& view,
-                                      int width, int height, int x, int y, float depth) {
+glm::vec3 TGLRenderer::UnprojectPixel(const glm::mat4& projection, const glm::mat4& view, int width,
+                                      int height, int x, int y, float depth) {
   const glm::dmat4 inverse = glm::inverse(glm::dmat4(projection) * glm::dmat4(view));
   const double nx = (x + 0.5) / width * 2.0 - 1.0;
   const double ny = ((height - 1 - y) + 0.5) / height * 2.0 - 1.0;

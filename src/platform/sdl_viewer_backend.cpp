@@ -227,8 +227,8 @@ glm::vec3 TSdlViewerBackend::PixelToWorld(TGLFullScreenViewer& viewer, int x, in
   if (renderer_ == nullptr || !renderer_->HasFrame()) {
     if (viewer.Camera == nullptr) return glm::vec3(0.0f, 0.0f, -1.0e30f);
     return TGLRenderer::UnprojectPixel(viewer.Camera->ProjectionMatrix(viewer.Width, viewer.Height),
-                                       viewer.Camera->ViewMatrix(), viewer.Width, viewer.Height,
-                                       x, y, 1.0f);
+                                       viewer.Camera->ViewMatrix(), viewer.Width, viewer.Height, x,
+                                       y, 1.0f);
   }
   SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
   return renderer_->PixelToWorld(x, y);

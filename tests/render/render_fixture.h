@@ -1,14 +1,15 @@
 // Shared set-up of the render tests: a viewer on the real SDL backend and frames read back.
 #pragma once
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <epoxy/gl.h>
 #include <glm/glm.hpp>
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/gtx/string_cast.hpp>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -30,7 +31,9 @@ struct TFrame {
   int Height = 0;
   std::vector<std::uint8_t> Rgba;  // bottom row first, as OpenGL reads them
 
+  // Outside the frame: (-1, -1, -1), which no colour matches.
   glm::ivec3 At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= Width || y >= Height) return glm::ivec3(-1);
     const std::size_t i = (static_cast<std::size_t>(Height - 1 - y) * Width + x) * 4;
     return {Rgba[i], Rgba[i + 1], Rgba[i + 2]};
   }
@@ -40,7 +43,17 @@ struct TFrame {
   }
 };
 
-inline glm::ivec3 Bytes(glm::vec3 c) { return glm::ivec3(glm::round(glm::clamp(c, 0.0f, 1.0f) * 255.0f)); }
+// Names parameterised cases after their Name field.
+struct TByName {
+  template <class P>
+  std::string operator()(const ::testing::TestParamInfo<P>& p) const {
+    return p.param.Name;
+  }
+};
+
+inline glm::ivec3 Bytes(glm::vec3 c) {
+  return glm::ivec3(glm::round(glm::clamp(c, 0.0f, 1.0f) * 255.0f));
+}
 
 // A viewer with the scene camera of the game: at (3, 8, 4) looking at (3, 0, -3), focal length
 // 100, on SDL's offscreen driver at the desktop size it reports (1024 x 768).

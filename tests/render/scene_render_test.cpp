@@ -32,6 +32,9 @@ struct TLightCase {
   glm::vec3 Top;    // face turned to the light above
   glm::vec3 Front;  // face turned away from it
 };
+void PrintTo(const TLightCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class LitCubeTest : public RenderTest, public ::testing::WithParamInterface<TLightCase> {};
 
@@ -60,14 +63,23 @@ TEST_P(LitCubeTest, FacesTakeAmbientPlusLambertDiffuse) {
 INSTANTIATE_TEST_SUITE_P(
     Lighting, LitCubeTest,
     ::testing::Values(
-        TLightCase{"DiffuseOnly", true, glm::vec3(0.0f), 1.0f, {0.84f, 0.44f, 0.04f}, glm::vec3(0.04f)},
-        TLightCase{"LightAmbientReachesEveryFace", true, glm::vec3(0.5f), 1.0f,
-                   {0.94f, 0.54f, 0.14f}, glm::vec3(0.14f)},
-        TLightCase{"AttenuationScalesTheLight", true, glm::vec3(0.5f), 2.0f,
-                   {0.49f, 0.29f, 0.09f}, glm::vec3(0.09f)},
+        TLightCase{
+            "DiffuseOnly", true, glm::vec3(0.0f), 1.0f, {0.84f, 0.44f, 0.04f}, glm::vec3(0.04f)},
+        TLightCase{"LightAmbientReachesEveryFace",
+                   true,
+                   glm::vec3(0.5f),
+                   1.0f,
+                   {0.94f, 0.54f, 0.14f},
+                   glm::vec3(0.14f)},
+        TLightCase{"AttenuationScalesTheLight",
+                   true,
+                   glm::vec3(0.5f),
+                   2.0f,
+                   {0.49f, 0.29f, 0.09f},
+                   glm::vec3(0.09f)},
         TLightCase{"HiddenLightIsIgnored", false, glm::vec3(0.5f), 1.0f, glm::vec3(0.04f),
                    glm::vec3(0.04f)}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    TByName());
 
 TEST_F(RenderTest, DecalTextureShowsThePictureUnlitOncePerFace) {
   // Left half one colour, right half another: each face must show both, left to right.
@@ -112,6 +124,31 @@ TEST_F(RenderTest, ChangedPictureIsUploadedAgainAndShown) {
   EXPECT_EQ(Stats().TextureUploads, 1);
 }
 
+TEST_F(RenderTest, FrustumStandsOnItsBaseAndNarrowsToItsTop) {
+  // Base 2 x 1 at y = 0, cut at 0.5 of a pyramid 2 high: top 1.5 x 0.75 at y = 0.5.
+  TGLFrustrum* frustum = root_.AddNewChild<TGLFrustrum>();
+  frustum->Position = {3.0f, 0.0f, -3.0f};
+  struct TProbe {
+    glm::vec3 World;
+    bool OnSurface;
+  };
+  for (const TProbe& p : {TProbe{{3.0f, 0.5f, -3.0f}, true},       // top face
+                          TProbe{{3.0f, 0.25f, -2.5625f}, true},   // front face, half way up
+                          TProbe{{3.95f, 0.1f, -3.0f}, true},      // right face, near the base
+                          TProbe{{3.0f, 0.0f, -2.3f}, false},      // in front of the base
+                          TProbe{{4.05f, 0.0f, -3.0f}, false}}) {  // beside the base
+    const glm::ivec2 px = PixelOf(p.World);
+    backend_->Render(*viewer_);
+    const glm::vec3 picked = viewer_->PixelToWorld(px.x, px.y);
+    backend_->Present();
+    if (p.OnSurface) {
+      EXPECT_LT(glm::distance(picked, p.World), 0.06f) << glm::to_string(p.World);
+    } else {
+      EXPECT_GT(glm::distance(picked, p.World), 100.0f) << glm::to_string(p.World);
+    }
+  }
+}
+
 struct TSurfaceCase {
   const char* Name;
   bool CameraAbove;
@@ -120,6 +157,9 @@ struct TSurfaceCase {
   bool Lit;     // else dimly lit by the ambient terms only
   bool Culled;  // nothing drawn: the background shows
 };
+void PrintTo(const TSurfaceCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class HeightFieldSideTest : public RenderTest,
                             public ::testing::WithParamInterface<TSurfaceCase> {};
@@ -143,8 +183,9 @@ TEST_P(HeightFieldSideTest, VertexColoursShowOnTheSidesItIsDrawnOn) {
   light->Position = {0.0f, c.LightAbove ? 10.0f : -10.0f, 0.0f};
 
   const TFrame f = Draw();
-  const glm::ivec3 expected = c.Culled ? glm::ivec3(0) : c.Lit ? glm::ivec3(153, 77, 255)
-                                                                : glm::ivec3(26, 13, 51);
+  const glm::ivec3 expected = c.Culled ? glm::ivec3(0)
+                              : c.Lit  ? glm::ivec3(153, 77, 255)
+                                       : glm::ivec3(26, 13, 51);
   EXPECT_TRUE(f.Is(512, 384, expected)) << glm::to_string(f.At(512, 384));
 }
 
@@ -155,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TSurfaceCase{"BelowLitFromAbove", false, true, true, false, false},
                       TSurfaceCase{"AboveLitFromBelow", true, false, true, false, false},
                       TSurfaceCase{"OneSidedSeenFromBelow", false, false, false, false, true}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    TByName());
 
 TEST_F(RenderTest, RebuiltHeightFieldShowsItsNewColours) {
   TGLHeightField* field = root_.AddNewChild<TGLHeightField>();
@@ -207,13 +248,19 @@ TEST_F(RenderTest, EveryUntexturedCubeIsDrawnInOneCall) {
 
 class LineWidthTest : public RenderTest, public ::testing::WithParamInterface<float> {};
 
+// A line lying just above a surface seen at a slant, as the outlines lie on the sea.
 TEST_P(LineWidthTest, LinesAreAsWideAsAskedInPixels) {
-  viewer_->BackgroundColor = {1.0f, 1.0f, 1.0f, 1.0f};
+  TGLHeightField* surface = root_.AddNewChild<TGLHeightField>();
+  MakeSeaOriented(*surface);
+  surface->XSamplingScale = {-20.0f, 20.0f, 1.0f, 0.0f};
+  surface->YSamplingScale = {-20.0f, 20.0f, 1.0f, 0.0f};
+  viewer_->SceneAmbient = {5.0f, 5.0f, 5.0f, 1.0f};  // 0.2 x 5 x white: white
   TGLLines* lines = root_.AddNewChild<TGLLines>();
-  lines->Nodes = {{-10.0f, 0.0f, -3.0f}, {16.0f, 0.0f, -3.0f}};
+  lines->Nodes = {{-10.0f, 0.005f, -3.0f}, {16.0f, 0.005f, -3.0f}};
   lines->LineColor = {0.0f, 0.0f, 0.0f, 1.0f};
   lines->LineWidth = GetParam();
   const TFrame f = Draw();
+  ASSERT_TRUE(f.Is(512, 300, {255, 255, 255}));
   int dark = 0;
   for (int y = 300; y < 470; ++y) dark += f.At(512, y).r < 128 ? 1 : 0;
   EXPECT_EQ(dark, static_cast<int>(GetParam()));
@@ -273,14 +320,15 @@ TEST_F(RenderTest, GridDrawsLinesAlongXAtEachYSampleAndAlongYAtEachXSample) {
     glm::vec3 World;
     bool OnLine;
   };
-  for (const TProbe& p : {TProbe{{2.5f, 0, -3.0f}, true},  // line y = 3, between x = 2 and 3
-                          TProbe{{2.0f, 0, -2.5f}, true},  // line x = 2
-                          TProbe{{9.5f, 0, -10.0f}, true},  // last line along X, y = 10
-                          TProbe{{10.0f, 0, -0.5f}, true},  // last line along Y, x = 10
+  for (const TProbe& p : {TProbe{{2.5f, 0, -3.0f}, true},    // line y = 3, between x = 2 and 3
+                          TProbe{{2.0f, 0, -2.5f}, true},    // line x = 2
+                          TProbe{{9.5f, 0, -10.0f}, true},   // last line along X, y = 10
+                          TProbe{{10.0f, 0, -5.5f}, true},   // last line along Y, x = 10
                           TProbe{{2.5f, 0, -2.5f}, false},   // inside a cell
-                          TProbe{{11.0f, 0, -3.0f}, false},  // beyond the ends of the lines
+                          TProbe{{10.6f, 0, -6.0f}, false},  // beyond the ends of the lines
                           TProbe{{-1.0f, 0, -3.0f}, false}}) {
     const glm::ivec2 px = PixelOf(p.World);
+    ASSERT_TRUE(px.x > 3 && px.y > 3 && px.x < f.Width - 3 && px.y < f.Height - 3);
     EXPECT_EQ(WhiteNear(f, px, p.OnLine ? 1 : 3), p.OnLine) << glm::to_string(p.World);
   }
 }
@@ -303,6 +351,9 @@ struct TFireCase {
   bool Carried;
   bool FlameSeen;
 };
+void PrintTo(const TFireCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class FireTest : public RenderTest, public ::testing::WithParamInterface<TFireCase> {};
 
@@ -327,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(Carriers, FireTest,
                          ::testing::Values(TFireCase{"Shown", true, true, true},
                                            TFireCase{"CarrierHidden", false, true, false},
                                            TFireCase{"NotCarried", true, false, false}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         TByName());
 
 TEST_F(RenderTest, UnchangedSceneUploadsNothingInTheNextFrame) {
   TGLHeightField* field = root_.AddNewChild<TGLHeightField>();
