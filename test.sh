@@ -16,7 +16,9 @@ cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_TESTS=ON -DVANTREL_SANITIZE=ON \
   -DVANTREL_WERROR=ON >/dev/null
 cmake --build build-asan --target unit_tests render_tests -j"$jobs"
-# Mesa's drivers keep allocations until exit; leaks are checked on our own code by the unit tests.
-(cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --output-on-failure -j"$jobs" -L 'unit|render')
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd build-asan && ctest --output-on-failure -j"$jobs" -L unit)
+# Mesa's drivers keep some allocations until the process ends: leaks are checked by the unit
+# tests above, on our own code.
+(cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L render)
 echo "All tests passed."

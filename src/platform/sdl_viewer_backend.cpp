@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 #include <malloc.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -78,6 +79,16 @@ TSdlViewerBackend::~TSdlViewerBackend() {
 
 void TSdlViewerBackend::EnsureVideo() {
   if (videoStarted_) return;
+  // With neither an X nor a Wayland display named, there is nothing to probe: probing anyway
+  // makes the Wayland client library print its own complaints before ours.
+  const auto unset = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v == nullptr || *v == '\0';
+  };
+  if (!allowOffscreenDriver_ && unset("DISPLAY") && unset("WAYLAND_DISPLAY") &&
+      unset("SDL_VIDEODRIVER")) {
+    throw std::runtime_error(kNoDisplay);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(kNoDisplay);
   // Without an X server SDL may settle for a driver that shows nothing; the player must hear
   // that there is no display rather than see a program that runs invisibly.
