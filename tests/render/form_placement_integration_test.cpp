@@ -10,30 +10,12 @@
 #include <vector>
 
 #include "app/unit1.h"
+#include "form_fixture.h"
 #include "game/score_store.h"
 #include "platform/sdl_viewer_backend.h"
 
 namespace vantrel {
 namespace {
-
-class TTestClock final : public IMonotonicClock {
- public:
-  double Seconds() override { return now; }
-  double now = 10.0;
-};
-
-class TTestTimeOfDay final : public ITimeOfDayClock {
- public:
-  std::uint32_t MillisecondsOfDay() override { return ms; }
-  void WaitForNextReading() override { ++ms; }
-  std::uint32_t ms = 4242;
-};
-
-class TRecordingErrors final : public IErrorReport {
- public:
-  void Report(const std::string& m) override { messages.push_back(m); }
-  std::vector<std::string> messages;
-};
 
 class FormPlacementIntegration : public ::testing::Test {
  protected:
@@ -100,9 +82,9 @@ class FormPlacementIntegration : public ::testing::Test {
     return {rgba[0], rgba[1], rgba[2]};
   }
 
-  TTestClock clock_;
-  TTestTimeOfDay timeOfDay_;
-  TRecordingErrors errors_;
+  testing::TStepClock clock_;
+  testing::TFixedTimeOfDay timeOfDay_;
+  testing::TRecordingErrors errors_;
   TPosixScoreStore store_;
   std::unique_ptr<TForm1> form_;
 };
