@@ -40,13 +40,7 @@ class FormPlacementIntegration : public ::testing::Test {
   }
 
   glm::ivec2 CellPixel(int X, int Y) const {
-    const TGLFullScreenViewer& v = form_->GLSceneViewer;
-    const glm::vec4 clip =
-        v.Camera->ProjectionMatrix(v.Width, v.Height) * v.Camera->ViewMatrix() *
-        glm::vec4(0.6f * static_cast<float>(X), 0.0f, -0.6f * static_cast<float>(Y), 1.0f);
-    const glm::vec3 ndc = glm::vec3(clip) / clip.w;
-    return {static_cast<int>((ndc.x + 1) * 0.5f * static_cast<float>(v.Width)),
-            static_cast<int>((1 - ndc.y) * 0.5f * static_cast<float>(v.Height))};
+    return testing::CellCentrePixel(form_->GLSceneViewer, X, Y);
   }
 
   static void PushMotion(glm::ivec2 p, Uint32 held) {

@@ -3,18 +3,18 @@
 
 #include <cmath>
 
+#include "platform/renderer.h"
+
 namespace vantrel::testing {
 
 glm::vec3 THeadlessBackend::PixelToWorld(TGLFullScreenViewer& viewer, int x, int y) {
   if (forcedPick) return *forcedPick;
   const glm::mat4 proj = viewer.Camera->ProjectionMatrix(viewer.Width, viewer.Height);
   const glm::mat4 view = viewer.Camera->ViewMatrix();
-  const glm::mat4 inv = glm::inverse(proj * view);
-  const float ndcX = (static_cast<float>(x) + 0.5f) / static_cast<float>(viewer.Width) * 2 - 1;
-  const float ndcY = 1 - (static_cast<float>(y) + 0.5f) / static_cast<float>(viewer.Height) * 2;
-  glm::vec4 nearP = inv * glm::vec4(ndcX, ndcY, -1, 1);
-  glm::vec4 farP = inv * glm::vec4(ndcX, ndcY, 1, 1);
-  const glm::vec3 a = glm::vec3(nearP) / nearP.w, b = glm::vec3(farP) / farP.w;
+  const glm::vec3 a =
+      TGLRenderer::UnprojectPixel(proj, view, viewer.Width, viewer.Height, x, y, 0.0f);
+  const glm::vec3 b =
+      TGLRenderer::UnprojectPixel(proj, view, viewer.Width, viewer.Height, x, y, 1.0f);
   if ((a.y > 0) == (b.y > 0)) return b;
   const float t = a.y / (a.y - b.y);
   return a + t * (b - a);
@@ -54,8 +54,7 @@ void TFormHarness::Frame(double dt) {
   form->cad.Progress();
 }
 
-glm::ivec2 TFormHarness::CellPixel(int X, int Y) const {
-  const TGLFullScreenViewer& v = form->GLSceneViewer;
+glm::ivec2 CellCentrePixel(const TGLFullScreenViewer& v, int X, int Y) {
   const glm::mat4 proj = v.Camera->ProjectionMatrix(v.Width, v.Height);
   const glm::vec4 clip =
       proj * v.Camera->ViewMatrix() *
@@ -63,6 +62,10 @@ glm::ivec2 TFormHarness::CellPixel(int X, int Y) const {
   const glm::vec3 ndc = glm::vec3(clip) / clip.w;
   return {static_cast<int>(std::floor((ndc.x + 1) * 0.5f * static_cast<float>(v.Width))),
           static_cast<int>(std::floor((1 - ndc.y) * 0.5f * static_cast<float>(v.Height)))};
+}
+
+glm::ivec2 TFormHarness::CellPixel(int X, int Y) const {
+  return CellCentrePixel(form->GLSceneViewer, X, Y);
 }
 
 }  // namespace vantrel::testing
