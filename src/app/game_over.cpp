@@ -1,7 +1,7 @@
 // The end of the game and the high-score list: the final text, the score entered once into
 // score.txt, and the list shown by the menu.
 #include "app/unit1.h"
-#include "game/score_file.h"
+#include "scene/score_texts.h"
 
 namespace vantrel {
 

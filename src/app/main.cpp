@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "app/unit1.h"
-#include "game/score_store.h"
+#include "app/posix_score_store.h"
 #include "platform/sdl_viewer_backend.h"
 
 namespace {

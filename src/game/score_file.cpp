@@ -1,8 +1,8 @@
 // Game over and the high-score file.
 #include "game/score_file.h"
 
-#include <array>
 #include <cctype>
+#include <cstring>
 
 namespace vantrel {
 namespace {
@@ -29,10 +29,46 @@ std::string RankName(int rank) {
   return std::to_string(rank);
 }
 
+// The name of a name=value line, or nothing for a line without "=".
+std::optional<std::string_view> NameOfLine(std::string_view line) {
+  const void* eq = std::memchr(line.data(), '=', line.size());
+  if (eq == nullptr) return std::nullopt;
+  return line.substr(0, static_cast<std::size_t>(static_cast<const char*>(eq) - line.data()));
+}
+
+std::string_view ValueOfLine(std::string_view line) {
+  return line.substr(line.find('=') + 1);
+}
+
+// For each rank, the index of its first line, or -1; one pass that ends once all are found.
+template <typename TLines>
+std::array<int, kHighScoreRanks> FirstLineOfEachRank(const TLines& lines) {
+  std::array<int, kHighScoreRanks> first;
+  first.fill(-1);
+  const std::size_t longestName = RankName(kHighScoreRanks).size();
+  int found = 0;
+  for (std::size_t i = 0; i < lines.size() && found < kHighScoreRanks; ++i) {
+    const std::optional<std::string_view> name = NameOfLine(lines[i]);
+    if (!name || name->size() > longestName) continue;
+    for (int r = 0; r < kHighScoreRanks; ++r) {
+      if (first[r] < 0 && SameNameIgnoringCase(*name, RankName(r + 1))) {
+        first[r] = static_cast<int>(i);
+        ++found;
+        break;
+      }
+    }
+  }
+  return first;
+}
+
 // An entry ranks below the score unless it is a whole number at least as high.
 bool BeatenBy(const std::string& value, int score) {
   const std::optional<long long> number = WholeNumber(value);
   return !number || *number < score;
+}
+
+TScoreFileFault FaultOf(const TFileContents& file) {
+  return file.status == TReadStatus::failed ? TScoreFileFault::cannotRead : TScoreFileFault::none;
 }
 
 }  // namespace
@@ -41,13 +77,8 @@ bool IsGameOver(const TGameState& state) {
   return state.players[1].cellsLeft < 1 || state.players[2].cellsLeft < 1;
 }
 
-std::string GameOverText(int score) {
-  return "Game Over\n\rYour score: " + std::to_string(score) + "\n\r" + "\n\r" +
-         "Press esc to quit";
-}
-
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
+std::vector<std::string_view> LineViews(std::string_view text) {
+  std::vector<std::string_view> lines;
   std::size_t start = 0;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -56,16 +87,24 @@ std::vector<std::string> SplitLines(std::string_view text) {
       ++i;
       continue;
     }
-    lines.emplace_back(text.substr(start, i - start));
+    lines.push_back(text.substr(start, i - start));
     i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
     start = i;
   }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
+  if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
 }
 
+std::vector<std::string> SplitLines(std::string_view text) {
+  const std::vector<std::string_view> views = LineViews(text);
+  return {views.begin(), views.end()};
+}
+
 std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
+  std::size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
   std::string text;
+  text.reserve(size);
   for (const std::string& line : lines) {
     text += line;
     text += "\r\n";
@@ -75,11 +114,8 @@ std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
 
 int IndexOfName(const std::vector<std::string>& lines, std::string_view name) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::size_t eq = lines[i].find('=');
-    if (eq != std::string::npos &&
-        SameNameIgnoringCase(std::string_view(lines[i]).substr(0, eq), name)) {
-      return static_cast<int>(i);
-    }
+    const std::optional<std::string_view> lineName = NameOfLine(lines[i]);
+    if (lineName && SameNameIgnoringCase(*lineName, name)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -87,8 +123,17 @@ int IndexOfName(const std::vector<std::string>& lines, std::string_view name) {
 std::string ValueOf(const std::vector<std::string>& lines, std::string_view name) {
   const int index = IndexOfName(lines, name);
   if (index < 0) return {};
-  const std::string& line = lines[static_cast<std::size_t>(index)];
-  return line.substr(line.find('=') + 1);
+  return std::string(ValueOfLine(lines[static_cast<std::size_t>(index)]));
+}
+
+TRankValues RankValues(std::string_view text) {
+  const std::vector<std::string_view> lines = LineViews(text);
+  const std::array<int, kHighScoreRanks> first = FirstLineOfEachRank(lines);
+  TRankValues values;
+  for (int r = 0; r < kHighScoreRanks; ++r) {
+    if (first[r] >= 0) values[r] = ValueOfLine(lines[static_cast<std::size_t>(first[r])]);
+  }
+  return values;
 }
 
 std::optional<long long> WholeNumber(std::string_view value) {
@@ -109,17 +154,16 @@ std::optional<long long> WholeNumber(std::string_view value) {
 }
 
 void EnterScore(std::vector<std::string>& lines, int score) {
-  std::array<int, kHighScoreRanks> lineOf = {};
-  std::array<std::string, kHighScoreRanks> values;
+  const std::array<int, kHighScoreRanks> lineOf = FirstLineOfEachRank(lines);
+  TRankValues values;
   for (int r = 0; r < kHighScoreRanks; ++r) {
-    lineOf[r] = IndexOfName(lines, RankName(r + 1));
-    values[r] = ValueOf(lines, RankName(r + 1));
+    if (lineOf[r] >= 0) values[r] = ValueOfLine(lines[static_cast<std::size_t>(lineOf[r])]);
   }
 
   int rank = 0;
   while (rank < kHighScoreRanks && !BeatenBy(values[rank], score)) ++rank;
   if (rank == kHighScoreRanks) return;
-  for (int r = kHighScoreRanks - 1; r > rank; --r) values[r] = values[r - 1];
+  for (int r = kHighScoreRanks - 1; r > rank; --r) values[r] = std::move(values[r - 1]);
   values[rank] = std::to_string(score);
 
   for (int r = 0; r < kHighScoreRanks; ++r) {
@@ -132,16 +176,6 @@ void EnterScore(std::vector<std::string>& lines, int score) {
   }
 }
 
-std::string HighScoreText(const std::vector<std::string>& lines) {
-  std::string text = "High scores:\n\r";
-  for (int rank = 1; rank <= kHighScoreRanks; ++rank) {
-    text += rank == kHighScoreRanks ? RankName(rank) + ")" : RankName(rank) + ") ";
-    text += ValueOf(lines, RankName(rank));
-    text += " \n\r";
-  }
-  return text;
-}
-
 std::string ScoreFilePath(const std::string& folder) {
   if (folder.empty()) return kScoreFileName;
   if (folder.back() == '/') return folder + kScoreFileName;
@@ -150,31 +184,24 @@ std::string ScoreFilePath(const std::string& folder) {
 
 TScoreList ReadScoreList(IScoreStore& store, const std::string& folder) {
   const TFileContents file = store.ReadWholeFile(ScoreFilePath(folder));
-  switch (file.status) {
-    case TReadStatus::ok:
-      return {SplitLines(file.bytes), {}};
-    case TReadStatus::missing:
-      return {};
-    case TReadStatus::failed:
-      break;
-  }
-  return {{}, kCannotOpenScoreFile};
+  if (file.status != TReadStatus::ok) return {{}, FaultOf(file)};
+  return {SplitLines(file.bytes), TScoreFileFault::none};
 }
 
-THighScoreText LoadHighScoreText(IScoreStore& store, const std::string& folder) {
-  const TScoreList list = ReadScoreList(store, folder);
-  if (!list.error.empty()) return {{}, list.error};
-  return {HighScoreText(list.lines), {}};
+TScoreBoard ReadScoreBoard(IScoreStore& store, const std::string& folder) {
+  const TFileContents file = store.ReadWholeFile(ScoreFilePath(folder));
+  if (file.status != TReadStatus::ok) return {{}, FaultOf(file)};
+  return {RankValues(file.bytes), TScoreFileFault::none};
 }
 
-std::string RecordFinalScore(IScoreStore& store, const std::string& folder, int score) {
+TScoreFileFault StoreFinalScore(IScoreStore& store, const std::string& folder, int score) {
   TScoreList list = ReadScoreList(store, folder);
-  if (!list.error.empty()) return list.error;
+  if (list.fault != TScoreFileFault::none) return list.fault;
   EnterScore(list.lines, score);
   if (!store.ReplaceFile(ScoreFilePath(folder), JoinLinesCrLf(list.lines))) {
-    return kCannotCreateScoreFile;
+    return TScoreFileFault::cannotWrite;
   }
-  return {};
+  return TScoreFileFault::none;
 }
 
 }  // namespace vantrel

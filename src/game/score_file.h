@@ -1,7 +1,9 @@
-// The end of the game and the high-score file: its line and entry rules, entering the final
-// score, and the texts of the game-over display and the high-score view.
+// The end of the game and the high-score file: its line and entry rules, the ten ranks, and
+// entering the final score.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,19 +15,19 @@
 namespace vantrel {
 
 inline constexpr const char* kScoreFileName = "score.txt";
-inline constexpr const char* kCannotOpenScoreFile = "Cannot open file score.txt";
-inline constexpr const char* kCannotCreateScoreFile = "Cannot create file score.txt";
 inline constexpr int kHighScoreRanks = 10;
+// A larger file is not read (it cannot be a list of ten scores that the game wrote), so that a
+// damaged or hostile file cannot exhaust memory.
+inline constexpr std::size_t kScoreFileMaxBytes = std::size_t{64} << 20;
 
 // A side with no ship cell left (cellsLeft 0 or below) has lost.
 bool IsGameOver(const TGameState& state);
 
-// "Game Over", the score, an empty line and how to quit, lines separated by LF CR.
-std::string GameOverText(int score);
-
 // The file's lines: a line ends at CR, LF or CR LF, and the end of the text ends the last line
 // (so a final line end adds no empty line, while LF CR is two line ends).
 std::vector<std::string> SplitLines(std::string_view text);
+// The same lines as views into `text`.
+std::vector<std::string_view> LineViews(std::string_view text);
 
 // Every line followed by CR LF.
 std::string JoinLinesCrLf(const std::vector<std::string>& lines);
@@ -37,6 +39,10 @@ int IndexOfName(const std::vector<std::string>& lines, std::string_view name);
 // The value (everything after the first "=") of that line; empty if there is none.
 std::string ValueOf(const std::vector<std::string>& lines, std::string_view name);
 
+// The values of the entries "1" to "10" (empty where there is none), in one pass over the text.
+using TRankValues = std::array<std::string, kHighScoreRanks>;
+TRankValues RankValues(std::string_view text);
+
 // The value read as a whole number: optional blanks, an optional sign, digits, optional blanks.
 // Magnitudes beyond any score are held at 10^12 so that they still compare correctly.
 std::optional<long long> WholeNumber(std::string_view value);
@@ -47,29 +53,29 @@ std::optional<long long> WholeNumber(std::string_view value);
 // name; ranks without a line get one appended when they receive a value. Other lines stay.
 void EnterScore(std::vector<std::string>& lines, int score);
 
-// "High scores:" and the ten ranks with their values, as the menu's score board shows them.
-std::string HighScoreText(const std::vector<std::string>& lines);
-
 // score.txt in the given folder (the executable's).
 std::string ScoreFilePath(const std::string& folder);
 
-// The file's lines; a missing file is an empty list. On a file that cannot be read, `error`
-// holds kCannotOpenScoreFile.
+// What went wrong with the file: it could not be read (then it is not written either), or the
+// new list could not be put in its place (then the old one stays).
+enum class TScoreFileFault { none, cannotRead, cannotWrite };
+
+// The file's lines; a missing file is an empty list.
 struct TScoreList {
   std::vector<std::string> lines;
-  std::string error;
+  TScoreFileFault fault = TScoreFileFault::none;
 };
 TScoreList ReadScoreList(IScoreStore& store, const std::string& folder);
 
-// The text for the "Scores" button, or the error message to report (then keep the caption).
-struct THighScoreText {
-  std::string text;
-  std::string error;
+// The ranks' values as the score board shows them; a missing file has none.
+struct TScoreBoard {
+  TRankValues values;
+  TScoreFileFault fault = TScoreFileFault::none;
 };
-THighScoreText LoadHighScoreText(IScoreStore& store, const std::string& folder);
+TScoreBoard ReadScoreBoard(IScoreStore& store, const std::string& folder);
 
 // Once, at the end of the game: reads the list, enters the final score and replaces the file.
-// Returns the message to report, or an empty string; on a failure the file stays as it was.
-std::string RecordFinalScore(IScoreStore& store, const std::string& folder, int score);
+// On a fault the file stays as it was.
+TScoreFileFault StoreFinalScore(IScoreStore& store, const std::string& folder, int score);
 
 }  // namespace vantrel

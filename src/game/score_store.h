@@ -1,5 +1,5 @@
-// Whole-file access for the high-score file, behind an interface so that tests can make a read or
-// a write fail; the real one replaces a file atomically with POSIX calls.
+// Whole-file access for the high-score file, as the rules see it: an interface, so that the rules
+// stay free of file-system calls and tests can make a read or a write fail.
 #pragma once
 
 #include <string>
@@ -24,14 +24,6 @@ class IScoreStore {
   // after a crash, finds the old file or the new one, whole. False when that cannot be done;
   // the old file is then left as it was.
   virtual bool ReplaceFile(const std::string& path, std::string_view contents) = 0;
-};
-
-// Reads with open/read. Replaces by writing a new file in the same folder, flushing it to disk,
-// renaming it over the old one and flushing the folder; the old file is never truncated.
-class TPosixScoreStore final : public IScoreStore {
- public:
-  TFileContents ReadWholeFile(const std::string& path) override;
-  bool ReplaceFile(const std::string& path, std::string_view contents) override;
 };
 
 }  // namespace vantrel

@@ -11,7 +11,7 @@
 
 #include "app/unit1.h"
 #include "form_fixture.h"
-#include "game/score_store.h"
+#include "app/posix_score_store.h"
 #include "platform/sdl_viewer_backend.h"
 
 namespace vantrel {

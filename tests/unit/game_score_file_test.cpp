@@ -8,6 +8,7 @@
 
 #include "game/score_file.h"
 #include "game_test_support.h"
+#include "scene/score_texts.h"
 
 namespace vantrel {
 namespace {
@@ -95,7 +96,7 @@ TEST(ScoreFileEntries, WholeNumbers) {
 }
 
 TEST(HighScoreText, EmptyFileShowsTheLabelsOnly) {
-  EXPECT_EQ(HighScoreText({}),
+  EXPECT_EQ(HighScoreText(TRankValues{}),
             "High scores:\n\r1)  \n\r2)  \n\r3)  \n\r4)  \n\r5)  \n\r6)  \n\r7)  \n\r8)  \n\r"
             "9)  \n\r10) \n\r");
 }
@@ -113,7 +114,7 @@ TEST(HighScoreText, ShowsTheValuesOfTheRankedEntries) {
       {"1=first\r1=second\r10=\r", "1) first \n\r", "10) \n\r"},
   };
   for (const Case& c : cases) {
-    const std::string text = HighScoreText(SplitLines(c.file));
+    const std::string text = HighScoreText(RankValues(c.file));
     EXPECT_EQ(text.substr(0, 14 + c.first.size()), "High scores:\n\r" + c.first) << c.file;
     EXPECT_EQ(text.substr(text.size() - c.tenth.size()), c.tenth) << c.file;
   }
@@ -196,7 +197,7 @@ TEST(RecordFinalScore, AMissingFileIsAnEmptyListAndGetsCreated) {
   TMemoryStore empty;
   const THighScoreText view = LoadHighScoreText(empty, "/opt/vantrel/");
   EXPECT_EQ(view.error, "");
-  EXPECT_EQ(view.text, HighScoreText({}));
+  EXPECT_EQ(view.text, HighScoreText(TRankValues{}));
 }
 
 TEST(RecordFinalScore, RewritesEveryLineEndAsCrLf) {

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "game/score_file.h"
-#include "game/score_store.h"
+#include "app/posix_score_store.h"
+#include "scene/score_texts.h"
 
 namespace vantrel {
 namespace {
