@@ -60,7 +60,24 @@ void TileRegion(const TGUIElement& e, glm::vec2 r0, glm::vec2 r1, glm::vec2 clip
   }
 }
 
-// The face colours drawn when there is no skin picture.
+// Whether an element's rectangle lies within the picture (a smaller picture than the skin was
+// made for leaves some elements outside it).
+bool InsidePicture(const TGUIElement& e, const TGLImage& picture) {
+  return e.TopLeft.x >= 0.0f && e.TopLeft.y >= 0.0f &&
+         e.BottomRight.x <= static_cast<float>(picture.Width) &&
+         e.BottomRight.y <= static_cast<float>(picture.Height);
+}
+
+// The region within the control, in one plain colour.
+void PlainRegion(glm::vec2 r0, glm::vec2 r1, glm::vec2 clip0, glm::vec2 clip1, glm::vec4 color,
+                 std::vector<TOverlayQuad>& out) {
+  const glm::vec2 lo = glm::max(r0, clip0);
+  const glm::vec2 hi = glm::min(r1, clip1);
+  if (lo.x >= hi.x || lo.y >= hi.y) return;
+  out.push_back({lo, hi, glm::vec2(-1.0f), glm::vec2(-1.0f), color});
+}
+
+// The face colours drawn where there is no skin picture.
 glm::vec4 PlainColor(const std::string& component) {
   if (component == "button_down") return {0.62f, 0.69f, 0.78f, 1.0f};
   if (component == "button_up") return {0.88f, 0.92f, 0.96f, 1.0f};
@@ -146,7 +163,8 @@ void TGLGuiLayout::TileComponent(const std::string& name, glm::vec2 topLeft, glm
   const auto it = Components.find(name);
   if (it == Components.end() || size.x <= 0.0f || size.y <= 0.0f) return;
   const glm::vec2 c0 = topLeft, c1 = topLeft + size;
-  if (Skin() == nullptr) {
+  const TGLImage* skin = Skin();
+  if (skin == nullptr) {
     out.push_back({c0, c1, glm::vec2(-1.0f), glm::vec2(-1.0f), PlainColor(name)});
     return;
   }
@@ -177,7 +195,12 @@ void TGLGuiLayout::TileComponent(const std::string& name, glm::vec2 topLeft, glm
   };
   for (const TRegion& r : regions) {
     const TGUIElement* e = nine.Element[static_cast<std::size_t>(r.Align)];
-    if (e != nullptr) TileRegion(*e, r.P0, r.P1, c0, c1, out);
+    if (e == nullptr) continue;
+    if (InsidePicture(*e, *skin)) {
+      TileRegion(*e, r.P0, r.P1, c0, c1, out);
+    } else {
+      PlainRegion(r.P0, r.P1, c0, c1, PlainColor(name), out);
+    }
   }
 }
 

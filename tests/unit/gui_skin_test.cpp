@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -256,6 +257,7 @@ TEST_F(SkinFixture, UnusablePictureIsReportedOnceAndControlsGetPlainQuads) {
   };
   const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
       {"truncated", edited([](auto& b) { b.resize(b.size() - 20); })},
+      {"truncated header", edited([](auto& b) { b.resize(30); })},
       {"wrong magic", edited([](auto& b) { b[1] = 'X'; })},
       {"absurd width", edited([&](auto& b) { put32(b, 18, 0x40000000u); })},
       {"absurd height", edited([&](auto& b) { put32(b, 22, 0x7FFFFFFFu); })},
@@ -289,6 +291,70 @@ TEST_F(SkinFixture, UnusablePictureIsReportedOnceAndControlsGetPlainQuads) {
     EXPECT_GT(lum(panel[0].Color), 0.6f);
     EXPECT_GT(lum(up[0].Color), 0.6f);
     EXPECT_LT(lum(down[0].Color), lum(up[0].Color));
+  }
+}
+
+// A valid picture smaller than the skin was made for: what lies within it is drawn from it, the
+// regions whose elements lie outside it in the control's plain colour, and the control is still
+// covered, pixel for pixel, without a message.
+TEST_F(SkinFixture, ElementsOutsideASmallPictureAreDrawnInPlainColour) {
+  struct Case {
+    int width, height;
+    std::vector<std::string> textured, plain;
+  };
+  const Case cases[] = {
+      {1, 1, {}, {"panel", "button_up", "button_down"}},
+      {60, 100, {"panel", "button_up"}, {"button_down"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+    WriteFile(Dir / "data/GUI/Small.bmp", EncodeBmp24(Plain(c.width, c.height)));
+    TGLGuiLayout gui;
+    AddDefaultSkinComponents(gui);
+    gui.SkinFileName = "data/GUI/Small.bmp";
+    TRecordingReport report;
+    gui.ErrorReport = &report;
+    TGLGuiLayout none;
+    AddDefaultSkinComponents(none);
+    none.SkinFileName = "data/GUI/Missing.bmp";
+    none.ErrorReport = &report;
+    const glm::vec2 origin(10, 20), size(150, 50);
+    auto draw = [&](TGLGuiLayout& layout, const std::string& name) {
+      std::vector<TOverlayQuad> quads;
+      layout.TileComponent(name, origin, size, quads);
+      return quads;
+    };
+    for (const std::string& name : c.plain) {
+      const glm::vec4 plainColour = draw(none, name).at(0).Color;
+      const std::vector<TOverlayQuad> quads = draw(gui, name);
+      std::vector<int> hits(static_cast<std::size_t>(size.x * size.y), 0);
+      for (const TOverlayQuad& q : quads) {
+        EXPECT_EQ(q.Uv0, glm::vec2(-1)) << name;
+        EXPECT_EQ(q.Uv1, glm::vec2(-1)) << name;
+        EXPECT_EQ(q.Color, plainColour) << name;
+        EXPECT_GE(q.P0.x, origin.x);
+        EXPECT_GE(q.P0.y, origin.y);
+        EXPECT_LE(q.P1.x, origin.x + size.x);
+        EXPECT_LE(q.P1.y, origin.y + size.y);
+        for (int y = static_cast<int>(q.P0.y); y < static_cast<int>(q.P1.y); ++y) {
+          for (int x = static_cast<int>(q.P0.x); x < static_cast<int>(q.P1.x); ++x) {
+            ++hits[static_cast<std::size_t>((y - 20) * 150 + (x - 10))];
+          }
+        }
+      }
+      EXPECT_EQ(std::count(hits.begin(), hits.end(), 0), 0) << name << ": pixels left bare";
+    }
+    for (const std::string& name : c.textured) {
+      for (const TOverlayQuad& q : draw(gui, name)) {
+        EXPECT_GE(q.Uv0.x, 0.0f) << name;
+        EXPECT_LE(q.Uv1.x, static_cast<float>(c.width)) << name;
+        EXPECT_LE(q.Uv1.y, static_cast<float>(c.height)) << name;
+      }
+    }
+    EXPECT_NE(gui.Skin(), nullptr);
+    // Only the picture that is really missing is reported.
+    EXPECT_EQ(report.Messages,
+              std::vector<std::string>{"Could not open file: data/GUI/Missing.bmp"});
   }
 }
 
