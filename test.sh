@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with tests and runs them all: unit, render and end-to-end
 # (under Xvfb, which the tests start themselves), then the unit and render tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for about 30 s.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,4 +21,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Mesa's drivers keep some allocations until the process ends: leaks are checked by the unit
 # tests above, on our own code.
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -L render)
+# The fuzz targets, built with clang in build-fuzz, about 30 s each from their seed corpora.
+fuzz/run.sh 30
 echo "All tests passed."

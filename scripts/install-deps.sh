@@ -9,7 +9,8 @@ packages=(
 )
 if [ "${1:-}" = "--test" ]; then
   # xfonts-base: the X server's core fonts, which SDL's message boxes need under Xvfb.
-  packages+=(xvfb xauth xfonts-base xdotool imagemagick x11-utils clang-format)
+  # clang and its runtimes (libFuzzer, sanitizers) build the fuzz targets.
+  packages+=(xvfb xauth xfonts-base xdotool imagemagick x11-utils clang-format clang libclang-rt-14-dev)
 fi
 
 missing=()
