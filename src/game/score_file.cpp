@@ -1,6 +1,7 @@
 // Game over and the high-score file.
 #include "game/score_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -40,22 +41,52 @@ std::string_view ValueOfLine(std::string_view line) {
   return line.substr(line.find('=') + 1);
 }
 
+// The rank (1 to 10) that a line is an entry of, or 0.
+int RankOfLine(std::string_view line) {
+  static const std::size_t longestName = RankName(kHighScoreRanks).size();
+  const std::optional<std::string_view> name = NameOfLine(line);
+  if (!name || name->size() > longestName) return 0;
+  for (int rank = 1; rank <= kHighScoreRanks; ++rank) {
+    if (SameNameIgnoringCase(*name, RankName(rank))) return rank;
+  }
+  return 0;
+}
+
+// Calls `take(line)` for each line of the text in order while it returns true. Line ends are
+// found with two memchr cursors, one for CR and one for LF, so that long texts are scanned at
+// memory speed.
+template <typename TTake>
+void ForEachLine(std::string_view text, TTake&& take) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  auto next = [end](const char* from, char c) {
+    const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
+    return at == nullptr ? end : static_cast<const char*>(at);
+  };
+  const char* start = begin;
+  const char* cr = begin == end ? end : next(begin, '\r');
+  const char* lf = begin == end ? end : next(begin, '\n');
+  while (start < end) {
+    if (cr < start) cr = next(start, '\r');
+    if (lf < start) lf = next(start, '\n');
+    const char* lineEnd = std::min(cr, lf);
+    if (!take(std::string_view(start, static_cast<std::size_t>(lineEnd - start)))) return;
+    if (lineEnd == end) return;
+    start = lineEnd + ((*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') ? 2 : 1);
+  }
+}
+
 // For each rank, the index of its first line, or -1; one pass that ends once all are found.
 template <typename TLines>
 std::array<int, kHighScoreRanks> FirstLineOfEachRank(const TLines& lines) {
   std::array<int, kHighScoreRanks> first;
   first.fill(-1);
-  const std::size_t longestName = RankName(kHighScoreRanks).size();
   int found = 0;
   for (std::size_t i = 0; i < lines.size() && found < kHighScoreRanks; ++i) {
-    const std::optional<std::string_view> name = NameOfLine(lines[i]);
-    if (!name || name->size() > longestName) continue;
-    for (int r = 0; r < kHighScoreRanks; ++r) {
-      if (first[r] < 0 && SameNameIgnoringCase(*name, RankName(r + 1))) {
-        first[r] = static_cast<int>(i);
-        ++found;
-        break;
-      }
+    const int rank = RankOfLine(lines[i]);
+    if (rank > 0 && first[rank - 1] < 0) {
+      first[rank - 1] = static_cast<int>(i);
+      ++found;
     }
   }
   return first;
@@ -79,19 +110,10 @@ bool IsGameOver(const TGameState& state) {
 
 std::vector<std::string_view> LineViews(std::string_view text) {
   std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c != '\r' && c != '\n') {
-      ++i;
-      continue;
-    }
-    lines.push_back(text.substr(start, i - start));
-    i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-    start = i;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
+  ForEachLine(text, [&lines](std::string_view line) {
+    lines.push_back(line);
+    return true;
+  });
   return lines;
 }
 
@@ -127,12 +149,18 @@ std::string ValueOf(const std::vector<std::string>& lines, std::string_view name
 }
 
 TRankValues RankValues(std::string_view text) {
-  const std::vector<std::string_view> lines = LineViews(text);
-  const std::array<int, kHighScoreRanks> first = FirstLineOfEachRank(lines);
   TRankValues values;
-  for (int r = 0; r < kHighScoreRanks; ++r) {
-    if (first[r] >= 0) values[r] = ValueOfLine(lines[static_cast<std::size_t>(first[r])]);
-  }
+  std::array<bool, kHighScoreRanks> seen{};
+  int found = 0;
+  ForEachLine(text, [&](std::string_view line) {
+    const int rank = RankOfLine(line);
+    if (rank > 0 && !seen[rank - 1]) {
+      seen[rank - 1] = true;
+      values[rank - 1] = ValueOfLine(line);
+      ++found;
+    }
+    return found < kHighScoreRanks;
+  });
   return values;
 }
 

@@ -100,18 +100,21 @@ TWholeFile ReadWholeFile(IFileLayer& files, const std::string& path, std::size_t
   if (static_cast<unsigned long long>(size) > maxBytes) return {TWholeFileStatus::tooLarge, {}};
 
   TWholeFile result{TWholeFileStatus::ok, {}};
-  // The file may grow while it is read: read until its end, within the limit.
+  // One byte more than the size, so that the end of the file is seen without growing; a file
+  // that grows while it is read is read on, within the limit.
+  result.Bytes.resize(static_cast<std::size_t>(size) + 1);
   std::size_t used = 0;
   for (;;) {
-    if (used > maxBytes) return {TWholeFileStatus::tooLarge, {}};
-    const std::size_t expected = static_cast<std::size_t>(size);
-    const std::size_t rest = used < expected ? expected - used : 0;
-    result.Bytes.resize(used + std::max(kReadChunk, rest + 1));
+    if (used == result.Bytes.size()) {
+      if (used > maxBytes) return {TWholeFileStatus::tooLarge, {}};
+      result.Bytes.resize(used + kReadChunk);
+    }
     const ssize_t n =
         files.Read(file.get(), result.Bytes.data() + used, result.Bytes.size() - used);
     if (n > 0) {
       used += static_cast<std::size_t>(n);
     } else if (n == 0) {
+      if (used > maxBytes) return {TWholeFileStatus::tooLarge, {}};
       result.Bytes.resize(used);
       return result;
     } else if (errno != EINTR) {
