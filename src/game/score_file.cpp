@@ -108,18 +108,13 @@ bool IsGameOver(const TGameState& state) {
   return state.players[1].cellsLeft < 1 || state.players[2].cellsLeft < 1;
 }
 
-std::vector<std::string_view> LineViews(std::string_view text) {
-  std::vector<std::string_view> lines;
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
   ForEachLine(text, [&lines](std::string_view line) {
-    lines.push_back(line);
+    lines.emplace_back(line);
     return true;
   });
   return lines;
-}
-
-std::vector<std::string> SplitLines(std::string_view text) {
-  const std::vector<std::string_view> views = LineViews(text);
-  return {views.begin(), views.end()};
 }
 
 std::string JoinLinesCrLf(const std::vector<std::string>& lines) {

@@ -26,8 +26,6 @@ bool IsGameOver(const TGameState& state);
 // The file's lines: a line ends at CR, LF or CR LF, and the end of the text ends the last line
 // (so a final line end adds no empty line, while LF CR is two line ends).
 std::vector<std::string> SplitLines(std::string_view text);
-// The same lines as views into `text`.
-std::vector<std::string_view> LineViews(std::string_view text);
 
 // Every line followed by CR LF.
 std::string JoinLinesCrLf(const std::vector<std::string>& lines);
