@@ -1,7 +1,14 @@
-// The menu's "Scores" button over a hostile score.txt: the board takes a bounded caption in the
-// same frame, and the game keeps running.
+// The form over a damaged score.txt or a failing disk: "Scores" takes a bounded caption in the
+// same frame, and a full disk at game over is reported once while the old list stays and the
+// game keeps running.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "app/posix_score_store.h"
+#include "faulty_file_layer.h"
 #include "form_fixture.h"
 
 namespace vantrel {
@@ -29,6 +36,65 @@ TEST(FormScoreFile, AHostileListGivesTheBoardABoundedCaptionAtOnce) {
   h.Frame();
   EXPECT_TRUE(f.ScoreBoard->Visible);
   EXPECT_TRUE(f.cad.Enabled());
+}
+
+// The real store on a real folder, with a disk that fills up part-way through the new list.
+TEST(FormScoreFile, AFullDiskAtGameOverIsReportedOnceAndTheOldListStays) {
+  namespace fs = std::filesystem;
+  std::string folder = (fs::temp_directory_path() / "vantrel-form-scores-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const std::string old = "1=900\r\n2=800\r\n";
+  std::ofstream(folder + "/score.txt", std::ios::binary) << old;
+
+  testing::TStepClock clock;
+  testing::TFixedTimeOfDay timeOfDay;
+  testing::TRecordingErrors errors;
+  testing::TFaultyFileLayer disk;
+  disk.failing = testing::TFileCall::write;
+  disk.error = ENOSPC;
+  disk.bytesBeforeFullDisk = 5;
+  TPosixScoreStore store(disk);
+  TFormEnvironment env;
+  env.FrameClock = &clock;
+  env.TimeOfDay = &timeOfDay;
+  env.Errors = &errors;
+  env.ViewerBackend = std::make_unique<testing::THeadlessBackend>(1024, 768);
+  env.ScoreStore = &store;
+  env.ScoreFolder = folder;
+  TForm1 f(std::move(env));
+  auto frame = [&] {
+    clock.now += 0.016;
+    f.cad.Progress();
+  };
+  auto press = [&](int X, int Y) {
+    const glm::ivec2 p = testing::CellCentrePixel(f.GLSceneViewer, X, Y);
+    f.GLSceneViewerMouseMove(0, p.x, p.y);
+    f.GLSceneViewerMouseDown(TMouseButton::mbLeft, 0, p.x, p.y);
+  };
+
+  f.NewGameMouseUp(f.NewGame, TMouseButton::mbLeft, 0, 0, 0);
+  frame();
+  for (int x : {1, 3, 5, 7, 9}) press(x, 1);
+  frame();
+  for (int y : {3, 5, 7}) press(1, y);
+  frame();
+  for (int y : {3, 5}) press(6, y);
+  frame();
+  press(9, 9);
+  frame();
+  ASSERT_TRUE(f.playing);
+  f.players[2].cellsLeft = 0;
+  for (int i = 0; i < 200; ++i) frame();
+
+  EXPECT_EQ(errors.messages, std::vector<std::string>{"Cannot create file score.txt"});
+  EXPECT_GE(disk.failures, 1);
+  std::ifstream in(folder + "/score.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);  // no temporary file left
+  EXPECT_TRUE(f.cad.Enabled());
+  EXPECT_EQ(f.txtInfo->Text.rfind("Game Over", 0), 0u);
+  EXPECT_FALSE(f.Closed());
+  fs::remove_all(folder);
 }
 
 }  // namespace
