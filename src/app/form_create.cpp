@@ -128,12 +128,10 @@ void TForm1::GLSceneViewerKeyUp(int key, TShiftState) {
   Close();
 }
 
-void TForm1::FormKeyUp(int key, TShiftState) {
-  if (key != kEscape) return;
-  // Ends the program at once; the shutdown that follows switches the viewer off.
-  exitCode_ = 0;
-  GLSceneViewer.Active(false);
-  Close();
+void TForm1::FormKeyUp(int key, TShiftState shift) {
+  // Ending the program at once comes to the same as closing the form here: the viewer is
+  // switched off and the exit code is 0.
+  GLSceneViewerKeyUp(key, shift);
 }
 
 }  // namespace vantrel

@@ -37,10 +37,6 @@ bool BeatenBy(const std::string& value, int score) {
 
 }  // namespace
 
-bool IsGameOver(const TGameState& state) {
-  return state.players[1].cellsLeft < 1 || state.players[2].cellsLeft < 1;
-}
-
 std::string GameOverText(int score) {
   return "Game Over\n\rYour score: " + std::to_string(score) + "\n\r" + "\n\r" +
          "Press esc to quit";

@@ -17,9 +17,6 @@ inline constexpr const char* kCannotOpenScoreFile = "Cannot open file score.txt"
 inline constexpr const char* kCannotCreateScoreFile = "Cannot create file score.txt";
 inline constexpr int kHighScoreRanks = 10;
 
-// A side with no ship cell left (cellsLeft 0 or below) has lost.
-bool IsGameOver(const TGameState& state);
-
 // "Game Over", the score, an empty line and how to quit, lines separated by LF CR.
 std::string GameOverText(int score);
 
