@@ -203,6 +203,7 @@ class TGLLines : public TGLBaseSceneObject {
   std::vector<glm::vec3> Nodes;
   glm::vec4 LineColor{1.0f, 1.0f, 1.0f, 1.0f};
   float LineWidth = 1.0f;
+  // Kept as the form's record; nothing reads it: lines are drawn as the backend draws them.
   bool AntiAliased = true;
   float NodeSize = 0.0f;  // 0 draws no node cubes
   glm::vec4 NodeColor{1.0f, 1.0f, 1.0f, 1.0f};
@@ -217,6 +218,7 @@ class TGLXYZGrid : public TGLBaseSceneObject {
   TGLSamplingScale YSamplingScale{0.0f, 10.0f, 1.0f, 0.0f};
   glm::vec4 LineColor{1.0f, 1.0f, 1.0f, 1.0f};
   float LineWidth = 1.0f;
+  // Kept as the form's record; nothing reads it: lines are drawn as the backend draws them.
   bool AntiAliased = true;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -115,9 +116,7 @@ class TTraffic {
   }
 
   // Never over "Exit" while the menu shows: the run would end there.
-  bool OverExit(glm::ivec2 p) const {
-    return f_.MenuCube->Visible && f_.Exit->Contains(p.x, p.y);
-  }
+  bool OverExit(glm::ivec2 p) const { return f_.MenuCube->Visible && f_.Exit->Contains(p.x, p.y); }
 
   void OneEvent() {
     glm::ivec2 p = Where();
@@ -168,12 +167,26 @@ TEST(FormSoak, WholeGamesForManySeedsKeepTheInvariantsAfterEveryFrame) {
     h.timeOfDay.ms = 1000u + 7919u * static_cast<unsigned>(seed);
     TTraffic traffic(h, static_cast<unsigned>(seed));
     int afterGameOver = -1;
+    // Game over is final: from the moment either side has lost, no shot and no score changes.
+    std::optional<TGameState> atGameOver;
+    auto checkFinal = [&](const char* when, int frame) {
+      if (!atGameOver && IsGameOver(f)) atGameOver = static_cast<const TGameState&>(f);
+      if (!atGameOver) return;
+      for (int side = 1; side <= 2; ++side) {
+        ASSERT_EQ(f.players[side].score, atGameOver->players[side].score)
+            << "seed " << seed << ", side " << side << ", " << when << " frame " << frame;
+        ASSERT_EQ(f.players[side].shotsFired, atGameOver->players[side].shotsFired)
+            << "seed " << seed << ", side " << side << ", " << when << " frame " << frame;
+      }
+    };
     for (int frame = 0; frame < 20000 && afterGameOver < kFramesAfterGameOver; ++frame) {
       traffic.EventsBetweenFrames();
       ASSERT_EQ(Describe(f), "") << "seed " << seed << ", between frames before frame " << frame;
+      checkFinal("before", frame);
       h.Frame(traffic.FrameTime());
       ++frames;
       ASSERT_EQ(Describe(f), "") << "seed " << seed << ", frame " << frame;
+      checkFinal("after", frame);
       ASSERT_FALSE(f.Closed()) << "seed " << seed;
       if (afterGameOver >= 0) {
         ++afterGameOver;
@@ -185,7 +198,13 @@ TEST(FormSoak, WholeGamesForManySeedsKeepTheInvariantsAfterEveryFrame) {
     ASSERT_TRUE(f.cad.Enabled()) << "seed " << seed;
     EXPECT_TRUE(h.errors.messages.empty()) << "seed " << seed;
     if (afterGameOver >= 0) {
+      // The list, empty before, holds the score on screen.
+      const std::string score = std::to_string(f.players[1].score);
       EXPECT_EQ(h.scores.replaces, 1) << "seed " << seed;
+      EXPECT_EQ(h.scores.files["/game/score.txt"].rfind("1=" + score + "\r\n", 0), 0u)
+          << "seed " << seed;
+      EXPECT_EQ(f.txtInfo->Text.rfind("Game Over\n\rYour score: " + score + "\n\r", 0), 0u)
+          << "seed " << seed;
     }
   }
   std::printf("soak: %d seeds, %ld frames, %d games to game over\n", kSeeds, frames, gamesOver);
