@@ -10,7 +10,7 @@ void TForm1::GameOverStep() {
   // score once, in the first frame of the game over. Later frames only keep the text in place.
   if (!scoreRecorded_) {
     scoreRecorded_ = true;
-    txtInfo->Text = GameOverText(players[1].score);
+    txtInfo->Text.assign(GameOverText(players[1].score));
     const std::string error = RecordFinalScore(scoreStore_, scoreFolder_, players[1].score);
     if (!error.empty()) errors_.Report(error);
   }
