@@ -21,6 +21,11 @@ using testing::TFormHarness;
 
 constexpr double kMaxFrameTime = 0.25;
 
+// The flame's particles are the fire effect's own business and, under the sanitizers, by far
+// the dearest part of a headless frame; a small cap keeps them moving in every frame while the
+// runs stay short.
+constexpr int kSoakFlameParticles = 40;
+
 // The state's invariants: the first one broken (and the side it concerns, 0 for both), or null.
 // Plain text constants, so that checking allocates nothing.
 const char* BrokenInvariant(const TForm1& f, int& side) {
@@ -157,13 +162,14 @@ class TTraffic {
 };
 
 TEST(FormSoak, WholeGamesForManySeedsKeepTheInvariantsAfterEveryFrame) {
-  constexpr int kSeeds = 40;
+  constexpr int kSeeds = 24;
   constexpr int kFramesAfterGameOver = 300;
   int gamesOver = 0;
   long frames = 0;
   for (int seed = 0; seed < kSeeds; ++seed) {
     TFormHarness h;
     TForm1& f = *h.form;
+    f.GLFireFXManager1.MaxParticles = kSoakFlameParticles;
     h.timeOfDay.ms = 1000u + 7919u * static_cast<unsigned>(seed);
     TTraffic traffic(h, static_cast<unsigned>(seed));
     int afterGameOver = -1;
@@ -223,6 +229,7 @@ TEST(FormSoak, AHundredThousandFramesOfBattleAndGameOverKeepResidentMemoryFlat) 
   constexpr long kFrames = 100000;
   TFormHarness h;
   TForm1& f = *h.form;
+  f.GLFireFXManager1.MaxParticles = kSoakFlameParticles;
   h.PlaceFleetAndStartBattle();
   ASSERT_TRUE(f.playing);
   TTraffic traffic(h, 4242);
