@@ -3,6 +3,7 @@
 #include "app/unit1.h"
 #include "game/computer_fleet.h"
 #include "game/shots.h"
+#include "scene/battle_texts.h"
 #include "scene/hud_texts.h"
 
 namespace vantrel {
@@ -21,7 +22,7 @@ void TForm1::btnOkPlacingMouseUp(TGLBaseSceneObject*, TMouseButton, TShiftState,
   }
   hff->Visible = true;
   hff2->Visible = true;
-  if (fleet->computerFiresFirst) txtInfo->Text = kBattleBeginsText;
+  if (fleet->computerFiresFirst) txtInfo->Text.assign(kBattleBeginsText);
   placingPanel->Visible = false;
   playingPanel->Visible = true;
   playing = true;
@@ -30,7 +31,7 @@ void TForm1::btnOkPlacingMouseUp(TGLBaseSceneObject*, TMouseButton, TShiftState,
 void TForm1::playerShoot(int X, int Y) {
   const TShotResult result = PlayerShoot(*this, X, Y);
   if (result == TShotResult::refused) return;
-  if (result == TShotResult::miss) txtInfo->Text = kPlayerMissesText;
+  if (result == TShotResult::miss) txtInfo->Text.assign(kPlayerMissesText);
   hff2->StructureChanged();
 }
 
@@ -40,9 +41,12 @@ void TForm1::ComputerShot() {
   cubb->MoveTo(hff);
   cubb->Position.x = static_cast<float>(shot->x);
   cubb->Position.y = static_cast<float>(shot->y);
-  txtInfo->Text.assign(kDirectHitPrefix);
-  AppendPositionText(txtInfo->Text, cubb->Position);
-  if (!shot->hit) txtInfo->Text = kComputerMissesText;
+  if (shot->hit) {
+    txtInfo->Text.assign(kDirectHitPrefix);
+    AppendPositionText(txtInfo->Text, cubb->Position);
+  } else {
+    txtInfo->Text.assign(kComputerMissesText);
+  }
 }
 
 }  // namespace vantrel

@@ -12,6 +12,9 @@ constexpr glm::vec4 kMediumColor{0.0f, 0.5f, 0.0f, 1.0f};
 constexpr glm::vec4 kLargeColor{0.6f, 0.196078f, 0.8f, 1.0f};
 constexpr glm::vec4 kGiganticColor{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr int kEscape = 27;
+// Room for the longest text a frame or a shot writes (a turn text with a far-off hover cell is
+// about 100 characters), so that rewriting them during play never asks for memory.
+constexpr std::size_t kTextRoom = 256;
 }  // namespace
 
 TForm1::TForm1(TFormEnvironment env)
@@ -22,6 +25,9 @@ TForm1::TForm1(TFormEnvironment env)
       scoreStore_(*env.ScoreStore),
       scoreFolder_(std::move(env.ScoreFolder)) {
   BuildFormScene(*this);
+  statsText_.reserve(kTextRoom);
+  txtStats->Text.reserve(kTextRoom);
+  txtInfo->Text.reserve(kTextRoom);
   Gui.ErrorReport = &errors_;
   GLSceneViewer.SceneRoot = &GLScene1.Objects;
   GLSceneViewer.Camera = GLCamera1;
@@ -128,12 +134,10 @@ void TForm1::GLSceneViewerKeyUp(int key, TShiftState) {
   Close();
 }
 
-void TForm1::FormKeyUp(int key, TShiftState) {
-  if (key != kEscape) return;
-  // Ends the program at once; the shutdown that follows switches the viewer off.
-  exitCode_ = 0;
-  GLSceneViewer.Active(false);
-  Close();
+void TForm1::FormKeyUp(int key, TShiftState shift) {
+  // Ending the program at once comes to the same as closing the form here: the viewer is
+  // switched off and the exit code is 0.
+  GLSceneViewerKeyUp(key, shift);
 }
 
 }  // namespace vantrel

@@ -1,5 +1,6 @@
 // The frame driver: one step of the whole game per frame of the frame clock.
 #include "app/unit1.h"
+#include "game/ship_rules.h"
 #include "scene/hud_texts.h"
 
 namespace vantrel {
@@ -30,9 +31,7 @@ void TForm1::cadProgress(double deltaTime, double /*newTime*/) {
       txtStats->Text.assign(statsText_);
     }
 
-    const TPlayerState& p = players[1];
-    if (p.giganticToAdd == 0 && p.largeToAdd == 0 && p.mediumToAdd == 0 && p.smallToAdd == 0 &&
-        !playing) {
+    if (FleetComplete(players[1]) && !playing) {
       btnOkPlacingMouseUp(cubb, TMouseButton::mbLeft, 0, hoverX, hoverY);
       sel2->Visible = false;
       sel3->Visible = false;
@@ -41,12 +40,13 @@ void TForm1::cadProgress(double deltaTime, double /*newTime*/) {
     }
   }
 
-  nmDn->DoChanges();
+  // Controls are drawn from their current settings in every frame: no deferred changes of the
+  // bottom panel are left to settle here.
 
   if (playing) {
     // The time this step takes (the computer may wait for its clock) is not counted.
     cad.SetEnabled(false);
-    if (players[1].cellsLeft < 1 || players[2].cellsLeft < 1) {
+    if (IsGameOver(*this)) {
       GameOverStep();
     } else {
       if (players[1].myTurn) {
@@ -57,7 +57,8 @@ void TForm1::cadProgress(double deltaTime, double /*newTime*/) {
         hff2->Visible = false;
         hff->Visible = true;
         Grid->MoveTo(hff);
-        if (turnTimer <= 0.0f && players[2].shotsFired < 100) ComputerShot();
+        // The shot's rule itself holds the computer to its 100 shots.
+        if (turnTimer <= 0.0f) ComputerShot();
       }
       hff->StructureChanged();
     }

@@ -6,10 +6,11 @@
 namespace vantrel {
 
 void TForm1::GameOverStep() {
-  txtInfo->Text = GameOverText(players[1].score);
-  // The list is written once, when the game ends; later shots change only the score shown.
+  // The game is over for good and the score final: the text is written and the list gets the
+  // score once, in the first frame of the game over. Later frames only keep the text in place.
   if (!scoreRecorded_) {
     scoreRecorded_ = true;
+    txtInfo->Text.assign(GameOverText(players[1].score));
     const std::string error = RecordFinalScore(scoreStore_, scoreFolder_, players[1].score);
     if (!error.empty()) errors_.Report(error);
   }

@@ -38,13 +38,6 @@ void RecordMarkerMoves(const TPlacedShip& ship, TComputerFleet& fleet, int& move
   }
 }
 
-void SetFleetCounters(TPlayerState& side) {
-  side.smallToAdd = 5;
-  side.mediumToAdd = 3;
-  side.largeToAdd = 2;
-  side.giganticToAdd = 1;
-}
-
 }  // namespace
 
 bool ComputerShipRotated(TShipClass shipClass, double u) {

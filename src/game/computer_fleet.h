@@ -25,11 +25,9 @@ struct TComputerFleet {
   // One per ship cell, in the order the ships were placed.
   std::array<TMarkerMove, kFleetCells> markerMoves = {};
   // The computer has the first turn: players[2].myTurn is set, turnTimer is 1.0 and the form
-  // shows kBattleBeginsText in txtInfo. Otherwise the player keeps the turn state it has.
+  // announces the battle in txtInfo. Otherwise the player keeps the turn state it has.
   bool computerFiresFirst = false;
 };
-
-inline constexpr const char* kBattleBeginsText = "Let the Game begin!!!";
 
 // The rule behind btnOkPlacingMouseUp. Does nothing and returns nothing unless all four of the
 // player's counters are 0. Otherwise refills the computer's grids with open water, lays out its

@@ -22,4 +22,10 @@ struct TGameState {
   bool gameStarted = false;
 };
 
+// A side with no ship cell left (cellsLeft 0 or below) has lost, and the game is over for good:
+// no shot is taken after that and no score changes.
+inline bool IsGameOver(const TGameState& state) {
+  return state.players[1].cellsLeft < 1 || state.players[2].cellsLeft < 1;
+}
+
 }  // namespace vantrel

@@ -4,9 +4,16 @@
 namespace vantrel {
 
 void FillOpenWater(TGrid& grid) {
-  for (int x = 0; x <= 11; ++x) {
-    for (int y = 0; y <= 11; ++y) grid[x][y] = clSilver;
+  for (int x = kFirstCell - 1; x <= kLastCell + 1; ++x) {
+    for (int y = kFirstCell - 1; y <= kLastCell + 1; ++y) grid[x][y] = clSilver;
   }
+}
+
+void SetFleetCounters(TPlayerState& player) {
+  player.smallToAdd = kSmallShips;
+  player.mediumToAdd = kMediumShips;
+  player.largeToAdd = kLargeShips;
+  player.giganticToAdd = kGiganticShips;
 }
 
 void ResetPlayerForNewGame(TPlayerState& player) {
@@ -15,10 +22,7 @@ void ResetPlayerForNewGame(TPlayerState& player) {
   FillOpenWater(player.shotMap);
   player.shotsFired = 0;
   player.rotated = false;
-  player.smallToAdd = 5;
-  player.mediumToAdd = 3;
-  player.largeToAdd = 2;
-  player.giganticToAdd = 1;
+  SetFleetCounters(player);
 }
 
 }  // namespace vantrel

@@ -31,7 +31,25 @@ struct TGrid {
   }
 };
 
-inline constexpr int kFleetCells = 21;  // 5 x 1 + 3 x 2 + 2 x 3 + 1 x 4
+// The playing area is 1..10 in both indices; the ring at 0 and 11 around it is open water that
+// belongs to no ship. Everything beyond the ring is outside the filled area.
+inline constexpr int kFirstCell = 1;
+inline constexpr int kLastCell = 10;
+
+inline constexpr bool InPlayingArea(int x, int y) {
+  return x >= kFirstCell && x <= kLastCell && y >= kFirstCell && y <= kLastCell;
+}
+inline constexpr bool InFilledArea(int x, int y) {
+  return x >= kFirstCell - 1 && x <= kLastCell + 1 && y >= kFirstCell - 1 && y <= kLastCell + 1;
+}
+
+// Ships per fleet by class, and the ship cells they make up.
+inline constexpr int kSmallShips = 5;
+inline constexpr int kMediumShips = 3;
+inline constexpr int kLargeShips = 2;
+inline constexpr int kGiganticShips = 1;
+inline constexpr int kFleetCells =
+    kSmallShips * 1 + kMediumShips * 2 + kLargeShips * 3 + kGiganticShips * 4;
 
 struct TPlayerState {
   std::int32_t smallToAdd = 0;
@@ -52,8 +70,11 @@ struct TPlayerState {
   std::int32_t shotsFired = 0;
 };
 
-// Fills X and Y from 0 to 11 of a grid with open water.
+// Fills the filled area (0 to 11 in both indices) of a grid with open water.
 void FillOpenWater(TGrid& grid);
+
+// Sets the four "to add" counters to a whole fleet: 5, 3, 2 and 1.
+void SetFleetCounters(TPlayerState& player);
 
 // The start-up values of one side, markers left as they are.
 void ResetPlayerForNewGame(TPlayerState& player);

@@ -104,10 +104,6 @@ TScoreFileFault FaultOf(const TFileContents& file) {
 
 }  // namespace
 
-bool IsGameOver(const TGameState& state) {
-  return state.players[1].cellsLeft < 1 || state.players[2].cellsLeft < 1;
-}
-
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
   ForEachLine(text, [&lines](std::string_view line) {

@@ -20,9 +20,6 @@ inline constexpr int kHighScoreRanks = 10;
 // damaged or hostile file cannot exhaust memory.
 inline constexpr std::size_t kScoreFileMaxBytes = std::size_t{64} << 20;
 
-// A side with no ship cell left (cellsLeft 0 or below) has lost.
-bool IsGameOver(const TGameState& state);
-
 // The file's lines: a line ends at CR, LF or CR LF, and the end of the text ends the last line
 // (so a final line end adds no empty line, while LF CR is two line ends).
 std::vector<std::string> SplitLines(std::string_view text);

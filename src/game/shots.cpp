@@ -6,10 +6,6 @@
 namespace vantrel {
 namespace {
 
-bool InFilledArea(int x, int y) {
-  return x >= 0 && x <= 11 && y >= 0 && y <= 11;
-}
-
 // Scores and marks a shot at an unshot cell of the target's sea; returns whether it hit.
 bool Strike(TPlayerState& shooter, TPlayerState& target, int x, int y) {
   const TColor cell = target.board[x][y];
@@ -27,8 +23,8 @@ bool Strike(TPlayerState& shooter, TPlayerState& target, int x, int y) {
 }
 
 bool AnyUnshotCell(const TGrid& board) {
-  for (int x = 1; x <= 10; ++x) {
-    for (int y = 1; y <= 10; ++y) {
+  for (int x = kFirstCell; x <= kLastCell; ++x) {
+    for (int y = kFirstCell; y <= kLastCell; ++y) {
       if (!IsShotCell(board[x][y])) return true;
     }
   }
@@ -58,7 +54,7 @@ TCell FindTarget(const TGrid& board, TRandomSource& random, ITimeOfDayClock& clo
 }  // namespace
 
 TShotResult PlayerShoot(TGameState& state, int x, int y) {
-  if (!InFilledArea(x, y)) return TShotResult::refused;
+  if (IsGameOver(state) || !InFilledArea(x, y)) return TShotResult::refused;
   TPlayerState& player = state.players[1];
   TPlayerState& computer = state.players[2];
   if (IsShotCell(computer.board[x][y])) return TShotResult::refused;
@@ -76,7 +72,9 @@ std::optional<TComputerShot> ComputerShoot(TGameState& state, TRandomSource& ran
                                            ITimeOfDayClock& clock) {
   TPlayerState& player = state.players[1];
   TPlayerState& computer = state.players[2];
-  if (computer.shotsFired >= kMaxShots || !AnyUnshotCell(player.board)) return std::nullopt;
+  if (IsGameOver(state) || computer.shotsFired >= kMaxShots || !AnyUnshotCell(player.board)) {
+    return std::nullopt;
+  }
 
   const TCell target = FindTarget(player.board, random, clock);
   ++computer.shotsFired;

@@ -12,16 +12,13 @@ namespace vantrel {
 enum class TShotResult { refused, hit, miss };
 
 inline constexpr int kMaxShots = 100;
-inline constexpr const char* kPlayerMissesText = "Player 1 misses";
-inline constexpr const char* kComputerMissesText = "Player 2 misses";
-inline constexpr const char* kDirectHitPrefix = "Direct Hit at ";
 
 // The rule behind playerShoot, at cell (x, y) of the computer's sea, any integers. Refused, with
-// nothing changed, for a cell outside 0..11, a cell shot before or a player who has fired 100
-// shots. A hit scores the ship's points, marks the cell clBlue in both of the computer's grids
-// and keeps the turn; a miss costs 5, marks the cell cl3DDkShadow, hands the turn over and sets
-// turnTimer to 1.0. After a hit or a miss the computer's sea must be rebuilt; after a miss
-// txtInfo shows kPlayerMissesText.
+// nothing changed, once the game is over, for a cell outside 0..11, a cell shot before or a
+// player who has fired 100 shots. A hit scores the ship's points, marks the cell clBlue in both
+// of the computer's grids and keeps the turn; a miss costs 5, marks the cell cl3DDkShadow, hands
+// the turn over and sets turnTimer to 1.0. After a hit or a miss the computer's sea must be
+// rebuilt; after a miss the form says that the player missed.
 TShotResult PlayerShoot(TGameState& state, int x, int y);
 
 struct TComputerShot {
@@ -35,11 +32,11 @@ struct TComputerShot {
 // would only repeat its cell, so after a used cell this waits for the clock's next reading.
 // Then counts the shot; a hit scores, marks the cell clBlue in both of the player's grids and
 // sets turnTimer to 1.0; a miss costs 5, marks it cl3DDkShadow, clears players[2].myTurn and
-// sets turnTimer to 2.0. The form moves cubb onto (x, y) and shows kDirectHitPrefix with the
-// position text, or kComputerMissesText on a miss.
+// sets turnTimer to 2.0. The form moves cubb onto (x, y) and names the cell hit, or says that
+// the computer missed.
 //
-// Nothing, and no change, when the computer has fired 100 shots or no cell of 1..10 is left
-// unshot, so that the search always ends.
+// Nothing, and no change, once the game is over, when the computer has fired 100 shots or when
+// no cell of 1..10 is left unshot, so that the search always ends.
 std::optional<TComputerShot> ComputerShoot(TGameState& state, TRandomSource& random,
                                            ITimeOfDayClock& clock);
 

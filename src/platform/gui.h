@@ -106,18 +106,20 @@ class TGLBaseControl : public TGLBaseSceneObject {
 
   float Left() const { return Position.x; }
   float Top() const { return Position.y; }
-  void SetLeft(float v) { SetIfChanged(Position.x, v); }
-  void SetTop(float v) { SetIfChanged(Position.y, v); }
+  void SetLeft(float v) { Position.x = v; }
+  void SetTop(float v) { Position.y = v; }
   float Width() const { return width_; }
   float Height() const { return height_; }
-  void SetWidth(float v) { SetIfChanged(width_, v); }
-  void SetHeight(float v) { SetIfChanged(height_, v); }
+  void SetWidth(float v) { width_ = v; }
+  void SetHeight(float v) { height_ = v; }
 
   std::string Caption;
   TGLWindowsBitmapFont* BitmapFont = nullptr;
   glm::vec4 DefaultColor{0.0f, 0.0f, 0.0f, 1.0f};
   TGLGuiLayout* GuiLayout = nullptr;
   std::string GuiLayoutName;
+  // Kept as the form's record of its settings; every control is drawn from its current settings
+  // in every frame, so there are no deferred changes to settle and nothing reads this.
   bool RedrawAtOnce = false;
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
@@ -131,9 +133,6 @@ class TGLBaseControl : public TGLBaseSceneObject {
   bool MouseMove(TShiftState shift, int x, int y);
 
   bool Contains(int x, int y) const;
-  // Settles pending change notices of this control and the controls inside it.
-  void DoChanges();
-  bool HasPendingChanges() const { return pendingChanges_; }
 
  protected:
   virtual void HandleMouseDown(TMouseButton button, TShiftState shift, int x, int y);
@@ -144,16 +143,9 @@ class TGLBaseControl : public TGLBaseSceneObject {
   enum class TMouseKind { Down, Up, Move };
   bool Route(TMouseKind kind, TMouseButton button, TShiftState shift, int x, int y);
   bool AcceptsAt(int x, int y) const;
-  void SetIfChanged(float& field, float v) {
-    if (field != v) {
-      field = v;
-      pendingChanges_ = true;
-    }
-  }
 
   float width_ = 50.0f;
   float height_ = 50.0f;
-  bool pendingChanges_ = false;
 };
 
 class TGLPanel : public TGLBaseControl {
@@ -167,6 +159,8 @@ class TGLButton : public TGLBaseControl {
   explicit TGLButton(std::string name = {})
       : TGLBaseControl(TObjectKind::Button, std::move(name)) {}
   std::string GuiLayoutNamePressed;
+  // The next three are kept as the form's record; nothing reads them: a focused button looks
+  // like any other, and buttons are neither grouped nor latched.
   glm::vec4 FocusedColor{0.0f, 0.0f, 0.0f, 1.0f};
   int Group = -1;
   bool AllowUp = false;

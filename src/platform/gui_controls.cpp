@@ -61,13 +61,6 @@ void TGLBaseControl::HandleMouseMove(TShiftState shift, int x, int y) {
   if (OnMouseMove) OnMouseMove(this, TMouseButton::mbLeft, shift, x, y);
 }
 
-void TGLBaseControl::DoChanges() {
-  pendingChanges_ = false;
-  for (std::size_t i = 0; i < Count(); ++i) {
-    if (IsControl(Child(i))) static_cast<TGLBaseControl*>(Child(i))->DoChanges();
-  }
-}
-
 void TGLButton::HandleMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (button == TMouseButton::mbLeft) Pressed = true;
   TGLBaseControl::HandleMouseDown(button, shift, x, y);

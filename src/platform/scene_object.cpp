@@ -60,21 +60,6 @@ glm::vec3 TGLBaseSceneObject::AbsoluteToLocal(const glm::vec3& world) const {
   return glm::vec3(inverse * glm::dvec4(world, 1.0));
 }
 
-bool TGLBaseSceneObject::VisibleInTree() const {
-  for (const TGLBaseSceneObject* p = this; p != nullptr; p = p->parent_) {
-    if (!p->Visible) return false;
-  }
-  return true;
-}
-
-TGLBaseSceneObject* TGLBaseSceneObject::FindChild(const std::string& name) {
-  for (auto& child : children_) {
-    if (child->Name == name) return child.get();
-    if (TGLBaseSceneObject* found = child->FindChild(name)) return found;
-  }
-  return nullptr;
-}
-
 void TGLHeightField::SamplePoints(const TGLSamplingScale& scale, bool includeMax,
                                   std::vector<float>& out) {
   out.clear();

@@ -74,12 +74,6 @@ class TGLBaseSceneObject {
   // scale included).
   glm::vec3 AbsoluteToLocal(const glm::vec3& world) const;
 
-  // True when this object and every ancestor are visible.
-  bool VisibleInTree() const;
-
-  // Finds a descendant by name (depth first), or nullptr.
-  TGLBaseSceneObject* FindChild(const std::string& name);
-
  private:
   void Adopt(std::unique_ptr<TGLBaseSceneObject> child);
   std::unique_ptr<TGLBaseSceneObject> Detach(TGLBaseSceneObject* child);
@@ -209,6 +203,7 @@ class TGLLines : public TGLBaseSceneObject {
   std::vector<glm::vec3> Nodes;
   glm::vec4 LineColor{1.0f, 1.0f, 1.0f, 1.0f};
   float LineWidth = 1.0f;
+  // Kept as the form's record; nothing reads it: lines are drawn as the backend draws them.
   bool AntiAliased = true;
   float NodeSize = 0.0f;  // 0 draws no node cubes
   glm::vec4 NodeColor{1.0f, 1.0f, 1.0f, 1.0f};
@@ -223,6 +218,7 @@ class TGLXYZGrid : public TGLBaseSceneObject {
   TGLSamplingScale YSamplingScale{0.0f, 10.0f, 1.0f, 0.0f};
   glm::vec4 LineColor{1.0f, 1.0f, 1.0f, 1.0f};
   float LineWidth = 1.0f;
+  // Kept as the form's record; nothing reads it: lines are drawn as the backend draws them.
   bool AntiAliased = true;
 };
 
@@ -233,6 +229,8 @@ class TGLLightSource : public TGLBaseSceneObject {
       : TGLBaseSceneObject(TObjectKind::LightSource, std::move(name)) {}
   glm::vec4 Ambient{0.0f, 0.0f, 0.0f, 1.0f};
   glm::vec4 Diffuse{1.0f, 1.0f, 1.0f, 1.0f};
+  // Specular and SpotCutOff are kept as the form's record; nothing reads them: the light has no
+  // specular part and shines all round (a cut-off of 180 degrees).
   glm::vec4 Specular{0.0f, 0.0f, 0.0f, 1.0f};
   float SpotCutOff = 180.0f;
   float ConstAttenuation = 1.0f;

@@ -54,7 +54,6 @@ TControl* AddControl(TGLBaseSceneObject& parent, const char* name, glm::vec2 pos
   c->GuiLayout = &gui;
   c->GuiLayoutName = skin;
   c->RedrawAtOnce = false;
-  c->DoChanges();
   return c;
 }
 

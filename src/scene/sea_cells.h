@@ -13,11 +13,11 @@ namespace vantrel {
 // The RGB of the miss code's system colour (the dark 3-D shadow): a dark grey.
 inline constexpr glm::vec4 kDarkShadowColor{64.0f / 255.0f, 64.0f / 255.0f, 64.0f / 255.0f, 1.0f};
 
-// A sample coordinate to a cell index: clamped to -2..12, rounded to the nearest integer with
-// halves to even (rint, in the default rounding mode). Inline: it runs for every sample of a
-// sea on every rebuild.
-inline int SampleToCell(float v) {
-  return static_cast<int>(std::rint(std::clamp(v, -2.0f, 12.0f)));
+// A sample coordinate to a cell index: clamped to the grid's span in that direction (lo..hi),
+// rounded to the nearest integer with halves to even (rint, in the default rounding mode).
+// Inline: it runs for every sample of a sea on every rebuild.
+inline int SampleToCell(float v, int lo, int hi) {
+  return static_cast<int>(std::rint(std::clamp(v, static_cast<float>(lo), static_cast<float>(hi))));
 }
 
 // A cell code to red, green, blue, alpha in 0..1; system colours are looked up first.
@@ -31,7 +31,8 @@ inline glm::vec4 CellColor(TColor c) {
 
 // The colour a sea shows at sample point (x, y) of its own frame.
 inline glm::vec4 SampleColor(const TGrid& grid, float x, float y) {
-  return CellColor(grid[SampleToCell(x)][SampleToCell(y)]);
+  return CellColor(grid[SampleToCell(x, TGrid::kMinX, TGrid::kMaxX)]
+                       [SampleToCell(y, TGrid::kMinY, TGrid::kMaxY)]);
 }
 
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "game/random_source.h"
 #include "platform/renderer.h"
 
 namespace vantrel::testing {
@@ -51,7 +52,44 @@ TFormHarness::~TFormHarness() = default;
 
 void TFormHarness::Frame(double dt) {
   clock.now += dt;
+  form->GLSceneViewer.RenderAndPump();
   form->cad.Progress();
+}
+
+void TFormHarness::StartGame() {
+  form->NewGameMouseUp(form->NewGame, TMouseButton::mbLeft, 0, 0, 0);
+  Frame();
+}
+
+void TFormHarness::ClickCell(int X, int Y, TMouseButton button) {
+  const glm::ivec2 p = CellPixel(X, Y);
+  form->GLSceneViewerMouseMove(0, p.x, p.y);
+  form->GLSceneViewerMouseDown(button, 0, p.x, p.y);
+  form->GLSceneViewerMouseUp(button, 0, p.x, p.y);
+}
+
+void TFormHarness::PlaceFleetAndStartBattle() {
+  StartGame();
+  for (int x : {1, 3, 5, 7, 9}) ClickCell(x, 1);
+  Frame();
+  for (int y : {3, 5, 7}) ClickCell(1, y);
+  Frame();
+  for (int y : {3, 5}) ClickCell(6, y);
+  Frame();
+  ClickCell(9, 9);
+  Frame();
+}
+
+std::uint32_t TFormHarness::ReadingForComputerShot(bool hit, std::uint32_t from) const {
+  const TGrid& board = form->players[1].board;
+  for (std::uint32_t ms = from;; ++ms) {
+    TRandomSource random(ms);
+    const int x = ShotCoordinate(random.Draw());
+    const int y = ShotCoordinate(random.Draw());
+    const TColor cell = board[x][y];
+    if (IsShotCell(cell)) continue;
+    if ((cell != clSilver) == hit) return ms;
+  }
 }
 
 glm::ivec2 CellCentrePixel(const TGLFullScreenViewer& v, int X, int Y) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
@@ -27,9 +28,12 @@ class TFixedTimeOfDay final : public ITimeOfDayClock {
   void WaitForNextReading() override {
     ++ms;
     ++waits;
+    if (onWait) onWait();
   }
   std::uint32_t ms = 12345678;
   int waits = 0;
+  // Runs on every wait, for instance to let frame time pass meanwhile.
+  std::function<void()> onWait;
 };
 
 class TRecordingErrors final : public IErrorReport {
@@ -81,10 +85,23 @@ struct TFormHarness {
   explicit TFormHarness(int width = 1024, int height = 768);
   ~TFormHarness();
 
-  // One frame of the frame clock, dt seconds after the last.
+  // One turn of the program's loop, dt seconds after the last: the viewer draws (nothing, here)
+  // and counts the frame, then the frame clock runs one frame.
   void Frame(double dt = 0.016);
   // The pixel at the centre of cell (X, Y) of the seas.
   glm::ivec2 CellPixel(int X, int Y) const;
+
+  // "Start New Game" and the first frame of the placement.
+  void StartGame();
+  // Moves the mouse onto cell (X, Y), presses and releases the button there.
+  void ClickCell(int X, int Y, TMouseButton button = TMouseButton::mbLeft);
+  // From the menu to the battle: a whole fleet placed by clicks (small ships in row 1, medium
+  // from (1, 3), (1, 5), (1, 7), large centred on (6, 3) and (6, 5), gigantic from (9, 9) back to
+  // (6, 9)), and the frame that ends the placement.
+  void PlaceFleetAndStartBattle();
+  // A time of day from which the computer's next shot falls on a cell of the player's sea that
+  // is a ship (hit) or open water (miss) and not shot before. Searches from `from` on.
+  std::uint32_t ReadingForComputerShot(bool hit, std::uint32_t from = 1000) const;
 
   TStepClock clock;
   TFixedTimeOfDay timeOfDay;

@@ -79,30 +79,37 @@ TEST_F(FormBattle, PlayersMissShowsTheTextAndRebuildsTheComputersSea) {
   EXPECT_EQ(f.players[1].shotsFired, 1);
 }
 
-TEST_F(FormBattle, ComputersShotMovesTheFlameMarkerAndNamesTheCell) {
+TEST_F(FormBattle, PlayersHitScoresKeepsTheTurnAndRebuildsTheComputersSea) {
   PlaceFleetAndStartBattle();
-  f.players[1].myTurn = false;
-  f.players[2].myTurn = true;
-  f.turnTimer = 0.0f;
-  h.Frame();
-  ASSERT_EQ(f.players[2].shotsFired, 1);
-  const glm::vec3 at = f.cubb->Position;
-  const int X = static_cast<int>(at.x), Y = static_cast<int>(at.y);
-  EXPECT_EQ(at.z, 0.0f);
-  EXPECT_EQ(f.cubb->Parent(), f.hff);
-  EXPECT_TRUE(X >= 1 && X <= 10 && Y >= 1 && Y <= 10);
-  const TColor shot = f.players[1].board[X][Y];
-  if (shot == clBlue) {
-    EXPECT_EQ(f.txtInfo->Text,
-              "Direct Hit at (" + std::to_string(X) + "; " + std::to_string(Y) + "; 0)");
-    EXPECT_EQ(f.turnTimer, 1.0f);
-  } else {
-    EXPECT_EQ(shot, cl3DDkShadow);
-    EXPECT_EQ(f.txtInfo->Text, "Player 2 misses");
-    EXPECT_EQ(f.turnTimer, 2.0f);
+  f.players[1].myTurn = true;
+  f.players[2].myTurn = false;
+  int X = 0, Y = 0;
+  for (int x = 1; x <= 10 && X == 0; ++x)
+    for (int y = 1; y <= 10 && X == 0; ++y)
+      if (f.players[2].board[x][y] == clYellow) X = x, Y = y;
+  ASSERT_NE(X, 0);
+  const std::string info = f.txtInfo->Text;
+  f.hff2->BuildMeshIfNeeded();
+  Press(X, Y);
+  EXPECT_EQ(f.players[2].board[X][Y], clBlue);
+  EXPECT_EQ(f.players[2].shotMap[X][Y], clBlue);
+  EXPECT_EQ(f.players[1].score, 20);
+  EXPECT_EQ(f.players[2].cellsLeft, 20);
+  EXPECT_FALSE(f.hff2->MeshValid());
+  EXPECT_TRUE(f.players[1].myTurn);
+  EXPECT_EQ(f.txtInfo->Text, info);
+}
+
+TEST_F(FormBattle, ThePlayersSeaIsRebuiltInEveryBattleFrame) {
+  PlaceFleetAndStartBattle();
+  for (bool computer : {false, true}) {
+    f.players[1].myTurn = !computer;
+    f.players[2].myTurn = computer;
+    f.turnTimer = 5.0f;
+    f.hff->BuildMeshIfNeeded();
+    h.Frame();
+    EXPECT_FALSE(f.hff->MeshValid()) << computer;
   }
-  // The player's sea is rebuilt in every battle frame.
-  EXPECT_FALSE(f.hff->MeshValid());
 }
 
 // A scripted player fires at every cell in turn; the computer answers; the game ends, the text

@@ -115,11 +115,39 @@ TEST_F(FormFrames, YourTurnShowsTheComputersSeaWithTheGrid) {
 
 TEST_F(FormFrames, PressesPlaceShipsAndMoveTheirMarkers) {
   StartGame();
+  f.hff->BuildMeshIfNeeded();
   Press(5, 5);
   EXPECT_EQ(f.players[1].board[5][5], clYellow);
   EXPECT_EQ(f.players[1].smallCubes[5]->Position, glm::vec3(-5, 5, 0));
   EXPECT_EQ(f.players[1].smallToAdd, 4);
   EXPECT_FALSE(f.hff->MeshValid());
+}
+
+// Every ship moves one marker onto each of its cells: marker [n, k] of cell (X, Y) stands at
+// (-Y, X) in the player's marker group, n counting down as ships of the class are placed.
+TEST_F(FormFrames, EachShipOfEveryClassMovesOneMarkerPerCell) {
+  StartGame();
+  PlaceWholeFleet();
+  const TPlayerState& p = f.players[1];
+  struct Case {
+    const TGLCube* marker;
+    int X, Y;
+  };
+  const Case cases[] = {
+      {p.smallCubes[5], 1, 1},       {p.smallCubes[1], 9, 1},       {p.mediumCubes[3][1], 1, 3},
+      {p.mediumCubes[3][2], 2, 3},   {p.mediumCubes[1][1], 1, 7},   {p.mediumCubes[1][2], 2, 7},
+      {p.largeCubes[2][1], 6, 3},    {p.largeCubes[2][2], 7, 3},    {p.largeCubes[2][3], 5, 3},
+      {p.largeCubes[1][1], 6, 5},    {p.largeCubes[1][2], 7, 5},    {p.largeCubes[1][3], 5, 5},
+      {p.giganticCubes[1][1], 9, 9}, {p.giganticCubes[1][2], 8, 9}, {p.giganticCubes[1][3], 7, 9},
+      {p.giganticCubes[1][4], 6, 9},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.marker->Position, glm::vec3(-c.Y, c.X, 0)) << c.X << "," << c.Y;
+    EXPECT_NE(p.board[c.X][c.Y], clSilver) << c.X << "," << c.Y;
+  }
+  // Markers of ships not placed stay parked.
+  EXPECT_EQ(p.giganticCubes[2][1]->Position, glm::vec3(100, 100, 0));
+  EXPECT_EQ(p.smallCubes[6]->Position, glm::vec3(100, 100, 0));
 }
 
 TEST_F(FormFrames, RightPressTurnsTheShipAndLeftDragPlacesAlongTheWay) {

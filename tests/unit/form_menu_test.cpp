@@ -71,6 +71,17 @@ TEST_F(FormMenu, OnceTheMenuIsHiddenItTakesNoReleases) {
   EXPECT_FALSE(f.Closed());
 }
 
+TEST_F(FormMenu, EscapeToTheFormEndsTheProgramWithTheViewerOffAndOtherKeysDoNot) {
+  f.FormKeyUp('q', 0);
+  f.FormKeyUp(13, 0);
+  EXPECT_FALSE(f.Closed());
+  EXPECT_TRUE(f.GLSceneViewer.IsActive());
+  f.FormKeyUp(27, 0);
+  EXPECT_TRUE(f.Closed());
+  EXPECT_FALSE(f.GLSceneViewer.IsActive());
+  EXPECT_EQ(f.ExitCode(), 0);
+}
+
 TEST_F(FormMenu, EscapeInTheViewerClosesAndOtherKeysDoNot) {
   f.GLSceneViewerKeyUp('a', 0);
   EXPECT_FALSE(f.Closed());

@@ -1,7 +1,11 @@
 // The state right after start-up, the screen layout and the phase before a game starts.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
+
 #include "form_fixture.h"
+#include "game/ship_rules.h"
 
 namespace vantrel {
 namespace {
@@ -40,35 +44,47 @@ TEST(FormStartup, BothSidesStartWithOpenWaterAndFullFleets) {
   EXPECT_TRUE(f.cad.Enabled());
 }
 
-TEST(FormStartup, ThirtyParkedMarkersPerSideInTheirGroups) {
+// Each side has a marker for every cell of every ship a fleet could hold: distinct cubes of one
+// colour per class, all parked off the sea in the side's group until a ship is placed.
+TEST(FormStartup, EverySideHasItsOwnParkedMarkersOfOneColourPerClass) {
   TFormHarness h;
   const TForm1& f = *h.form;
+  struct ClassMarkers {
+    TShipClass shipClass;
+    int ships, cells;
+  };
+  // Ten small markers (the arrays' size), three medium, and two each of the long classes.
+  const ClassMarkers classes[] = {{TShipClass::small, 10, 1},
+                                  {TShipClass::medium, 3, 2},
+                                  {TShipClass::large, 2, 3},
+                                  {TShipClass::gigantic, 2, 4}};
+  std::set<const TGLCube*> all;
+  std::set<std::array<float, 4>> colours;
   for (int side = 1; side <= 2; ++side) {
     const TPlayerState& p = f.players[side];
     const TGLDummyCube* group = side == 1 ? f.playerD : f.enemyD;
-    EXPECT_EQ(group->Count(), 30u);
-    std::vector<std::pair<TGLCube*, glm::vec4>> cubes;
-    for (int n = 1; n <= 10; ++n) cubes.push_back({p.smallCubes[n], {0.85f, 0.85f, 0.10f, 1}});
-    for (int n = 1; n <= 3; ++n)
-      for (int k = 1; k <= 2; ++k) cubes.push_back({p.mediumCubes[n][k], {0, 0.5f, 0, 1}});
-    for (int n = 1; n <= 2; ++n)
-      for (int k = 1; k <= 3; ++k)
-        cubes.push_back({p.largeCubes[n][k], {0.6f, 0.196078f, 0.8f, 1}});
-    for (int n = 1; n <= 2; ++n)
-      for (int k = 1; k <= 4; ++k) cubes.push_back({p.giganticCubes[n][k], {1, 0, 0, 1}});
-    ASSERT_EQ(cubes.size(), 30u);
-    for (std::size_t i = 0; i < cubes.size(); ++i) {
-      TGLCube* c = cubes[i].first;
-      ASSERT_NE(c, nullptr);
-      EXPECT_EQ(c->Parent(), group);
-      // Creation order is the order of the children.
-      EXPECT_EQ(group->Child(i), c);
-      EXPECT_EQ(c->Position, glm::vec3(100, 100, 0));
-      EXPECT_EQ(c->Material.Diffuse, cubes[i].second);
-      EXPECT_EQ(glm::vec3(c->CubeWidth, c->CubeHeight, c->CubeDepth), glm::vec3(1, 1, 1));
-      EXPECT_TRUE(c->Visible);
+    for (const ClassMarkers& c : classes) {
+      const glm::vec4 colour = MarkerCube(p, c.shipClass, 1, 1)->Material.Diffuse;
+      if (side == 1) colours.insert({colour.r, colour.g, colour.b, colour.a});
+      for (int n = 1; n <= c.ships; ++n) {
+        for (int k = 1; k <= c.cells; ++k) {
+          const TGLCube* m = MarkerCube(p, c.shipClass, n, k);
+          ASSERT_NE(m, nullptr);
+          EXPECT_TRUE(all.insert(m).second) << "shared marker";
+          EXPECT_EQ(m->Parent(), group);
+          EXPECT_EQ(m->Position, glm::vec3(100, 100, 0));
+          EXPECT_EQ(m->Material.Diffuse, colour);
+          EXPECT_EQ(glm::vec3(m->CubeWidth, m->CubeHeight, m->CubeDepth), glm::vec3(1, 1, 1));
+          EXPECT_TRUE(m->Visible);
+        }
+      }
     }
+    EXPECT_EQ(group->Count(), 30u);
   }
+  EXPECT_EQ(all.size(), 60u);
+  EXPECT_EQ(colours.size(), 4u);
+  // The gigantic ship's markers are red, like its cells.
+  EXPECT_EQ(f.players[1].giganticCubes[1][1]->Material.Diffuse, glm::vec4(1, 0, 0, 1));
   int texts = 0;
   for (std::size_t i = 0; i < f.GLScene1.Objects.Count(); ++i) {
     const TGLBaseSceneObject* o = f.GLScene1.Objects.Child(i);

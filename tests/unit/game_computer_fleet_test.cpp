@@ -114,7 +114,7 @@ bool Contains(const std::vector<TCell>& cells, TCell cell) {
   return std::find(cells.begin(), cells.end(), cell) != cells.end();
 }
 
-TEST(ComputerShipRules, TableRowsDifferFromThePlayersAsListed) {
+TEST(ComputerShipRules, EachRowTakesItsAnchorRangeAndTestsItsListedCells) {
   for (const RuleCase& c : kComputerRules) {
     SCOPED_TRACE(::testing::Message() << static_cast<int>(c.shipClass) << " rotated " << c.rotated);
     const TShipRule& rule = ComputerShipRule(c.shipClass, c.rotated);
@@ -140,6 +140,47 @@ TEST(ComputerShipRules, TableRowsDifferFromThePlayersAsListed) {
     const TPlacedShip ship = PutShip(side, c.shipClass, rule, c.anchor.x, c.anchor.y);
     ASSERT_EQ(ship.cellCount, static_cast<int>(c.shipCells.size()));
     for (int k = 0; k < ship.cellCount; ++k) EXPECT_EQ(ship.cells[k], c.shipCells[k]);
+  }
+}
+
+// Where the computer's rules and the player's part: the same board and anchor, different answers.
+TEST(ComputerShipRules, DifferFromThePlayersWhereTheTablesDo) {
+  struct Case {
+    TShipClass shipClass;
+    bool rotated;
+    TCell anchor;
+    TCell blocked;  // a cell taken by another ship; (0, 0) leaves the sea open
+    bool playerFits, computerFits;
+  };
+  const Case cases[] = {
+      // A medium ship along X may start at 9 for the player, at most at 8 for the computer.
+      {TShipClass::medium, false, {9, 5}, {0, 0}, true, false},
+      // A large ship along X: the player's anchor is its middle, the computer's its end.
+      {TShipClass::large, false, {2, 5}, {0, 0}, true, false},
+      {TShipClass::large, false, {10, 5}, {0, 0}, false, true},
+      {TShipClass::large, true, {5, 10}, {0, 0}, false, true},
+      // The computer's gigantic ship along X looks only beyond its anchor end.
+      {TShipClass::gigantic, false, {5, 5}, {5, 4}, false, true},
+      {TShipClass::gigantic, false, {5, 5}, {1, 5}, false, true},
+      // The computer's large ship along Y does not look beyond its far end.
+      {TShipClass::large, true, {5, 5}, {5, 2}, true, true},
+      {TShipClass::large, true, {5, 5}, {5, 7}, false, true},
+      // Alike where the tables agree.
+      {TShipClass::small, false, {1, 1}, {2, 1}, false, false},
+      {TShipClass::medium, true, {5, 5}, {0, 0}, true, true},
+  };
+  for (const Case& c : cases) {
+    TGrid board = {};
+    FillOpenWater(board);
+    if (c.blocked.x != 0 || c.blocked.y != 0) board[c.blocked.x][c.blocked.y] = clGreen;
+    EXPECT_EQ(ShipFits(board, PlayerShipRule(c.shipClass, c.rotated), c.anchor.x, c.anchor.y),
+              c.playerFits)
+        << static_cast<int>(c.shipClass) << " " << c.rotated << " at " << c.anchor.x << ","
+        << c.anchor.y;
+    EXPECT_EQ(ShipFits(board, ComputerShipRule(c.shipClass, c.rotated), c.anchor.x, c.anchor.y),
+              c.computerFits)
+        << static_cast<int>(c.shipClass) << " " << c.rotated << " at " << c.anchor.x << ","
+        << c.anchor.y;
   }
 }
 

@@ -94,6 +94,25 @@ TEST(PlayerShot, SinkingTheLastShipCellKeepsTheTurn) {
   EXPECT_FALSE(state.players[2].myTurn);
 }
 
+// Once either side has no ship cell left, neither side's shot is taken and nothing changes.
+TEST(GameOverShots, NoShotIsTakenOnceEitherSideHasLost) {
+  for (int loser : {1, 2}) {
+    TGameState state = Battle();
+    state.players[loser].cellsLeft = 0;
+    state.players[2].board[4][4] = clRed;
+    state.players[1].board[4][4] = clRed;
+    const TGameState before = state;
+    EXPECT_EQ(PlayerShoot(state, 4, 4), TShotResult::refused) << loser;
+    EXPECT_EQ(PlayerShoot(state, 5, 5), TShotResult::refused) << loser;
+    state.players[2].myTurn = true;
+    TScriptedClock clock({1000});
+    TRandomSource random;
+    EXPECT_FALSE(ComputerShoot(state, random, clock)) << loser;
+    state.players[2].myTurn = false;
+    ExpectSameState(state, before);
+  }
+}
+
 TEST(PlayerShot, CellsOutsideTheFilledAreaAreNoShot) {
   const int values[] = {INT_MIN, -100000, -2, -1, 0, 5, 11, 12, 13, 100000, INT_MAX};
   for (int x : values) {

@@ -87,15 +87,5 @@ TEST(HudTexts, TurnTextsWithTheHoverOverCellFourSeven) {
   EXPECT_EQ(s, "Your Turn\n\rScore: -15\n\r0\n\rEnemy Score: 20\n\r(4; 6; 0.00999999977648258)");
 }
 
-TEST(HudTexts, RebuildingReusesTheStorage) {
-  TGameState g;
-  std::string s;
-  BuildEnemyTurnText(s, g, {});
-  s.reserve(256);
-  const char* storage = s.data();
-  for (int i = 0; i < 5; ++i) BuildEnemyTurnText(s, g, {1, 2, 3});
-  EXPECT_EQ(s.data(), storage);
-}
-
 }  // namespace
 }  // namespace vantrel

@@ -78,15 +78,6 @@ TEST(SceneObject, MoveUnderOwnDescendantIsRefused) {
   EXPECT_EQ(b->Parent(), a);
 }
 
-TEST(SceneObject, HiddenAncestorHidesInTree) {
-  TGLDummyCube root;
-  auto* a = root.AddNewChild<TGLDummyCube>("a");
-  auto* b = a->AddNewChild<TGLDummyCube>("b");
-  EXPECT_TRUE(b->VisibleInTree());
-  a->Visible = false;
-  EXPECT_FALSE(b->VisibleInTree());
-}
-
 TEST(HeightField, SamplesFromFirstPointBelowOriginWithinRange) {
   std::vector<float> xs, ys;
   TGLHeightField::SamplePoints({-1.5f, 12.5f, 0.2f, 0.0f}, false, xs);

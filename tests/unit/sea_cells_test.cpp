@@ -11,16 +11,38 @@
 namespace vantrel {
 namespace {
 
-TEST(SeaCells, SamplePointsMapToTheNearestCell) {
+// A grid whose every cell has a code of its own, with a guard column just before it: a sample
+// that strays off the grid shows the guard's colour instead of a cell's.
+struct TLabelledGrid {
+  TGrid::TColumn guard;
+  TGrid grid;
+  TLabelledGrid() {
+    for (TColor& c : guard.cells) c = 0x00FFFFFF;
+    for (int x = TGrid::kMinX; x <= TGrid::kMaxX; ++x)
+      for (int y = TGrid::kMinY; y <= TGrid::kMaxY; ++y)
+        grid[x][y] = static_cast<TColor>((x + 10) | ((y + 10) << 8));
+  }
+};
+
+glm::ivec2 CellOfColour(const glm::vec4& c) {
+  return {static_cast<int>(std::lround(c.r * 255.0f)) - 10,
+          static_cast<int>(std::lround(c.g * 255.0f)) - 10};
+}
+
+TEST(SeaCells, SamplePointsShowTheNearestCellWithinTheGrid) {
   struct Case {
     float x, y;
     int X, Y;
   };
-  const Case cases[] = {{4.4f, 7.6f, 4, 8},     {4.6f, 7.4f, 5, 7},     {-1.4f, -2.4f, -1, -2},
-                        {12.4f, 11.4f, 12, 11}, {-5.0f, 40.0f, -2, 12}, {0.4f, -0.4f, 0, 0}};
+  const Case cases[] = {
+      {4.4f, 7.6f, 4, 8},     {4.6f, 7.4f, 5, 7},     {-1.4f, -2.4f, -1, -2},
+      {12.4f, 11.4f, 12, 11}, {0.4f, -0.4f, 0, 0},    {0.5f, 1.5f, 0, 2},  // halves to even
+      {-5.0f, 40.0f, -1, 12}, {-1.6f, -3.0f, -1, -2}, {30.0f, -30.0f, 12, -2},
+  };
+  static TLabelledGrid g;
   for (const Case& c : cases) {
-    EXPECT_EQ(SampleToCell(c.x), c.X) << c.x;
-    EXPECT_EQ(SampleToCell(c.y), c.Y) << c.y;
+    EXPECT_EQ(CellOfColour(SampleColor(g.grid, c.x, c.y)), glm::ivec2(c.X, c.Y))
+        << c.x << ", " << c.y;
   }
 }
 
