@@ -11,6 +11,10 @@ if [ "${1:-}" = "--test" ]; then
   # xfonts-base: the X server's core fonts, which SDL's message boxes need under Xvfb.
   packages+=(xvfb xauth xfonts-base xdotool imagemagick x11-utils clang-format)
 fi
+if [ "${1:-}" = "--bench" ]; then
+  # bench.sh runs the game and the bare program under an Xvfb server of its own.
+  packages+=(xvfb)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
