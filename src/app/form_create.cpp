@@ -27,6 +27,8 @@ TForm1::TForm1(TFormEnvironment env)
   GLSceneViewer.Camera = GLCamera1;
   BindHandlers();
   FormCreate();
+  // The window exists now: skin and fonts are read before the first frame.
+  LoadSceneResources(*this);
   // The maximised form takes its size once it is shown.
   FormResize();
 }
