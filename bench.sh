@@ -75,7 +75,9 @@ echo "Frame logic (Google Benchmark, headless)" >&2
 for size in 1024x768 1920x1080; do
   echo "Frames at $size" >&2
   start_xvfb "$size"
-  (cd build-bench && ./vantrel_frame_bench --frames "$frames" --slices "$slices") >>"$scratch/frames"
+  (cd build-bench && ./vantrel_frame_bench --frames "$frames" --slices "$slices") >"$scratch/out"
+  grep -v '^#' "$scratch/out" >>"$scratch/frames"
+  grep -m1 '^# renderer' "$scratch/out" | sed 's/^# renderer //' >"$scratch/renderer" || true
   : >"$scratch/game_runs"
   : >"$scratch/bare_runs"
   for _ in $(seq "$runs"); do
@@ -94,8 +96,12 @@ budget_of() { case "$1" in menu) echo 2 ;; *) echo 3 ;; esac; }
   echo "| measure | size | game | bare | ratio | budget | |"
   echo "|---|---|---|---|---|---|---|"
   while read -r name time unit; do
-    ok=$(awk -v t="$time" -v u="$unit" 'BEGIN {us = (u == "ns") ? t / 1000 : (u == "ms") ? t * 1000 : t; print (us <= 50) ? "ok" : "MISSED"}')
-    printf "| %s | headless | %.2f %s | | | 50 us | %s |\n" "$name" "$time" "$unit" "$ok"
+    case "$name" in
+      *FrameLogic)
+        ok=$(awk -v t="$time" -v u="$unit" 'BEGIN {us = (u == "ns") ? t / 1000 : (u == "ms") ? t * 1000 : t; print (us <= 50) ? "ok" : "MISSED"}')
+        printf "| %s | headless | %.2f %s | | | 50 us | %s |\n" "$name" "$time" "$unit" "$ok" ;;
+      *) printf "| %s | headless | %.2f %s | | | | |\n" "$name" "$time" "$unit" ;;
+    esac
   done <"$scratch/logic"
   while read -r view size gmed gp90 bmed bp90 ratio n; do
     budget=$(budget_of "$view")
@@ -112,4 +118,4 @@ budget_of() { case "$1" in menu) echo 2 ;; *) echo 3 ;; esac; }
   done <"$scratch/startup"
 }
 echo
-echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(glxinfo 2>/dev/null | grep -m1 'OpenGL renderer' | cut -d: -f2 | sed 's/^ //' || true)"
+echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(($(grep MemTotal /proc/meminfo | awk '{print $2}') / 1024 / 1024)) GB, $(cat "$scratch/renderer") under Xvfb, $(date -u +%Y-%m-%d)"

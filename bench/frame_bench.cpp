@@ -176,6 +176,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   TBareFrame bare(SDL_GL_GetCurrentWindow());
+  std::printf("# renderer %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   const int w = game.form->GLSceneViewer.Width, h = game.form->GLSceneViewer.Height;
 
   auto report = [&](const char* view, const TSliceResult& r) {

@@ -136,14 +136,14 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
           glm::scale(m, glm::vec3(cube->CubeWidth, cube->CubeHeight, cube->CubeDepth));
       TDigest d;
       d.Of(model).Of(cube->Material.Diffuse);
+      const TScreenRect rect = ProjectBox(model, glm::vec3(-0.5f), glm::vec3(0.5f), 1.0f);
       if (cube->Material.Texture) {
-        out.Meshes.push_back(TMeshDraw{cube, model, &cube->Material});
+        out.Meshes.push_back(TMeshDraw{cube, model, &cube->Material, rect});
         d.Of(cube->Material.Texture.get()).Of(cube->Material.Texture->Version);
       } else {
         out.Cubes.push_back(TCubeInstance{model, cube->Material.Diffuse, 0.0f});
       }
-      items_.push_back(TItem{KeyOf(cube, 0), d.Value(),
-                             ProjectBox(model, glm::vec3(-0.5f), glm::vec3(0.5f), 1.0f)});
+      items_.push_back(TItem{KeyOf(cube, 0), d.Value(), rect});
       TGLFireFXManager* fire = cube->FireFX;
       if (fire != nullptr && !fire->Particles().empty() &&
           std::none_of(out.Flames.begin(), out.Flames.end(),
@@ -161,41 +161,42 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
         const float intensity =
             std::clamp(static_cast<float>(fire->Particles().size()) / std::max(steady, 1.0f),
                        0.0f, 1.0f);
-        const TFlameDraw flame{fire, base - glm::vec3(0.0f, 0.25f * fire->ParticleSize, 0.0f),
-                               size, static_cast<float>(fire->Time()), intensity};
+        TFlameDraw flame{fire, base - glm::vec3(0.0f, 0.25f * fire->ParticleSize, 0.0f),
+                         size, static_cast<float>(fire->Time()), intensity, {}};
+        const float r = 0.5f * std::max(size.x, size.y);
+        const glm::vec3 centre = flame.Base + glm::vec3(0.0f, 0.5f * size.y, 0.0f);
+        flame.Rect =
+            ProjectBox(glm::mat4(1.0f), centre - glm::vec3(r), centre + glm::vec3(r), 2.0f);
         out.Flames.push_back(flame);
         TDigest fd;
         fd.Of(flame.Base).Of(flame.Size).Of(flame.Time).Of(flame.Intensity);
         fd.Of(fire->InnerColor).Of(fire->OuterColor);
-        const float r = 0.5f * std::max(size.x, size.y);
-        const glm::vec3 centre = flame.Base + glm::vec3(0.0f, 0.5f * size.y, 0.0f);
-        items_.push_back(TItem{KeyOf(fire, 0), fd.Value(),
-                               ProjectBox(glm::mat4(1.0f), centre - glm::vec3(r),
-                                          centre + glm::vec3(r), 2.0f)});
+        items_.push_back(TItem{KeyOf(fire, 0), fd.Value(), flame.Rect});
       }
       break;
     }
     case TObjectKind::Frustum: {
       auto* frustum = static_cast<TGLFrustrum*>(object);
-      out.Meshes.push_back(TMeshDraw{frustum, m, &frustum->Material});
       TDigest d;
       d.Of(m).Of(frustum->Material.Diffuse).Of(frustum->Material.Texture.get());
       if (frustum->Material.Texture) d.Of(frustum->Material.Texture->Version);
       d.Of(frustum->BaseWidth).Of(frustum->BaseDepth).Of(frustum->ApexHeight).Of(frustum->Height);
       const float hw = 0.5f * frustum->BaseWidth, hd = 0.5f * frustum->BaseDepth;
-      items_.push_back(TItem{KeyOf(frustum, 0), d.Value(),
-                             ProjectBox(m, {-hw, 0.0f, -hd}, {hw, frustum->Height, hd}, 1.0f)});
+      const TScreenRect rect = ProjectBox(m, {-hw, 0.0f, -hd}, {hw, frustum->Height, hd}, 1.0f);
+      out.Meshes.push_back(TMeshDraw{frustum, m, &frustum->Material, rect});
+      items_.push_back(TItem{KeyOf(frustum, 0), d.Value(), rect});
       break;
     }
     case TObjectKind::HeightField: {
       auto* field = static_cast<TGLHeightField*>(object);
       field->BuildMeshIfNeeded();
       if (field->ColumnCount() >= 2 && field->RowCount() >= 2) {
-        out.HeightFields.push_back(THeightFieldDraw{field, m});
         const TFieldDigest& fd = FieldDigest(*field);
+        const TScreenRect rect = ProjectBox(m, fd.Min, fd.Max, 1.0f);
+        out.HeightFields.push_back(THeightFieldDraw{field, m, rect});
         TDigest d;
         d.Of(m).Of(fd.Digest).Of(field->TwoSided);
-        items_.push_back(TItem{KeyOf(field, 0), d.Value(), ProjectBox(m, fd.Min, fd.Max, 1.0f)});
+        items_.push_back(TItem{KeyOf(field, 0), d.Value(), rect});
       }
       break;
     }

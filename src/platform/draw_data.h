@@ -19,6 +19,9 @@ struct TScreenRect {
   bool Empty() const { return X1 <= X0 || Y1 <= Y0; }
   long long Area() const { return Empty() ? 0 : static_cast<long long>(X1 - X0) * (Y1 - Y0); }
   bool operator==(const TScreenRect&) const = default;
+  bool Meets(const TScreenRect& o) const {
+    return X0 < o.X1 && o.X0 < X1 && Y0 < o.Y1 && o.Y0 < Y1;
+  }
 };
 
 // An untextured cube drawn with all the others in one instanced call.
@@ -40,15 +43,18 @@ struct TSegment {
 static_assert(sizeof(TSegment) == 48);
 
 // A textured cube or a frustum, drawn on its own.
+// Rect is where each lands on screen, so that a damaged rectangle it does not meet can skip it.
 struct TMeshDraw {
   const TGLBaseSceneObject* Object;
   glm::mat4 Model;
   const TGLMaterial* Material;
+  TScreenRect Rect;
 };
 
 struct THeightFieldDraw {
   const TGLHeightField* Field;
   glm::mat4 Model;
+  TScreenRect Rect;
 };
 
 // The flame of a fire effect: one camera-facing quad standing on Base (world), Size world units
@@ -59,6 +65,7 @@ struct TFlameDraw {
   glm::vec2 Size;
   float Time;       // seconds of the effect, for its flicker
   float Intensity;  // 0..1, how much of the effect's particles are alive
+  TScreenRect Rect;
 };
 
 // A run of overlay quads drawn from one picture (nullptr: plain quads only).

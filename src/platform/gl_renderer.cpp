@@ -205,12 +205,12 @@ struct TGLRenderer::TImpl {
 
   void SetLighting(const TLitUniforms& u, const glm::mat4& viewProjection);
   void Upload();
-  void DrawScene();
+  void DrawScene(const TScreenRect& clip);
   void DrawHeightField(const THeightFieldDraw& d);
   void DrawMesh(const TMeshDraw& d);
   void DrawCubes();
   void DrawLines();
-  void DrawFlames();
+  void DrawFlames(const TScreenRect& clip);
   void DrawOverlays();
 
   THeightFieldGpu& HeightFieldGpu(const TGLHeightField* field);
@@ -557,7 +557,7 @@ void TGLRenderer::TImpl::DrawLines() {
   ++stats.DrawCalls;
 }
 
-void TGLRenderer::TImpl::DrawFlames() {
+void TGLRenderer::TImpl::DrawFlames(const TScreenRect& clip) {
   if (data.Flames.empty()) return;
   glUseProgram(flameProgram);
   glUniformMatrix4fv(flameView, 1, GL_FALSE, glm::value_ptr(view));
@@ -568,6 +568,7 @@ void TGLRenderer::TImpl::DrawFlames() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   for (const TFlameDraw& f : data.Flames) {
+    if (!f.Rect.Meets(clip)) continue;
     glUniform3fv(flameBase, 1, glm::value_ptr(f.Base));
     glUniform2fv(flameSize, 1, glm::value_ptr(f.Size));
     glUniform4fv(flameInner, 1, glm::value_ptr(f.Fire->InnerColor));
@@ -610,7 +611,7 @@ void TGLRenderer::TImpl::DrawOverlays() {
   glEnable(GL_DEPTH_TEST);
 }
 
-void TGLRenderer::TImpl::DrawScene() {
+void TGLRenderer::TImpl::DrawScene(const TScreenRect& clip) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_BLEND);
   if (data.HasCamera) {
@@ -625,14 +626,20 @@ void TGLRenderer::TImpl::DrawScene() {
 
     glUseProgram(litProgram);
     SetLighting(lit, viewProjection);
-    for (const THeightFieldDraw& d : data.HeightFields) DrawHeightField(d);
-    for (const TMeshDraw& d : data.Meshes) DrawMesh(d);
+    // What lies wholly outside the rectangle being drawn is left out: the software rasteriser
+    // would shade its vertices only to clip them away.
+    for (const THeightFieldDraw& d : data.HeightFields) {
+      if (d.Rect.Meets(clip)) DrawHeightField(d);
+    }
+    for (const TMeshDraw& d : data.Meshes) {
+      if (d.Rect.Meets(clip)) DrawMesh(d);
+    }
 
     glUseProgram(litInstancedProgram);
     SetLighting(litInstanced, viewProjection);
     DrawCubes();
     DrawLines();
-    DrawFlames();
+    DrawFlames(clip);
   }
   DrawOverlays();
 }
@@ -687,7 +694,7 @@ void TGLRenderer::Render(const TGLFullScreenViewer& viewer, int framebufferWidth
     // The whole framebuffer, also where it reaches beyond the view.
     glDisable(GL_SCISSOR_TEST);
     r.stats.DamagedPixels = static_cast<long long>(framebufferWidth) * framebufferHeight;
-    r.DrawScene();
+    r.DrawScene(TScreenRect{0, 0, r.viewWidth, r.viewHeight});
   } else {
     glEnable(GL_SCISSOR_TEST);
     // The draw calls of one pass are counted: the others repeat them in other rectangles.
@@ -697,7 +704,7 @@ void TGLRenderer::Render(const TGLFullScreenViewer& viewer, int framebufferWidth
       const TScreenRect& d = r.data.Damage[i];
       glScissor(d.X0, framebufferHeight - d.Y1, d.X1 - d.X0, d.Y1 - d.Y0);
       r.stats.DamagedPixels += d.Area();
-      r.DrawScene();
+      r.DrawScene(d);
       if (i == 0) perPass = r.stats.DrawCalls - calls;
     }
     r.stats.DrawCalls = calls + perPass;
