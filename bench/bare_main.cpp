@@ -10,7 +10,8 @@
 int main() {
   vantrel::TGLWindow window;
   try {
-    window.Open("Vantrel bare", 3, 3, false);
+    vantrel::StartSdlVideo(false);
+    window.Open("Vantrel bare", 3, 3);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vantrel_bare: %s\n", e.what());
     return 1;

@@ -15,12 +15,9 @@ namespace {
 constexpr const char* kNoDisplay =
     "Cannot open a display: no X server is available (is DISPLAY set?)";
 
-bool videoStarted = false;
-
 }  // namespace
 
-bool StartSdlVideo(bool allowOffscreenDriver) {
-  if (videoStarted && SDL_WasInit(SDL_INIT_VIDEO) != 0) return false;
+void StartSdlVideo(bool allowOffscreenDriver) {
   // With neither an X nor a Wayland display named, there is nothing to probe: probing anyway
   // makes the Wayland client library print its own complaints before ours.
   const auto unset = [](const char* name) {
@@ -41,8 +38,6 @@ bool StartSdlVideo(bool allowOffscreenDriver) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw std::runtime_error(kNoDisplay);
   }
-  videoStarted = true;
-  return true;
 }
 
 void SdlDesktopMode(int& width, int& height, int& bitsPerPixel) {
@@ -60,9 +55,8 @@ TGLWindow::~TGLWindow() {
   Close();
 }
 
-void TGLWindow::Open(const char* title, int glMajor, int glMinor, bool allowOffscreenDriver) {
+void TGLWindow::Open(const char* title, int glMajor, int glMinor) {
   Close();
-  StartSdlVideo(allowOffscreenDriver);
   // The window covers the desktop at its own mode: at (0, 0) and at the desktop's size, as a
   // window without a manager covers the screen only then.
   int w = 0, h = 0, bpp = 0;

@@ -6,11 +6,11 @@ struct SDL_Window;
 
 namespace vantrel {
 
-// Starts SDL's video subsystem once. The shipped program refuses SDL's "offscreen" and "dummy"
-// video drivers, which SDL may fall back to silently when no X server is reachable: without a
-// display it throws std::runtime_error("Cannot open a display: ..."). Returns false when it
-// was already started.
-bool StartSdlVideo(bool allowOffscreenDriver);
+// Starts SDL's video subsystem (counted: each start is ended by one SDL_QuitSubSystem). The
+// shipped program refuses SDL's "offscreen" and "dummy" video drivers, which SDL may fall back
+// to silently when no X server is reachable: without a display it throws
+// std::runtime_error("Cannot open a display: ...").
+void StartSdlVideo(bool allowOffscreenDriver);
 
 // The desktop's size in pixels and colour depth in bits per pixel.
 void SdlDesktopMode(int& width, int& height, int& bitsPerPixel);
@@ -22,12 +22,12 @@ class TGLWindow {
   TGLWindow(const TGLWindow&) = delete;
   TGLWindow& operator=(const TGLWindow&) = delete;
 
-  // Opens a borderless window over the whole desktop at its current mode (the display mode is
+  // Needs SDL's video subsystem started. Opens a borderless window over the whole desktop at its current mode (the display mode is
   // never changed) with an OpenGL glMajor.glMinor core context, double-buffered with a 24-bit
   // depth buffer, made current. Then asks to wait for the vertical retrace: adaptive first,
   // then plain; where the driver refuses both, frames run back to back. Throws
   // std::runtime_error with a message for the player on failure.
-  void Open(const char* title, int glMajor, int glMinor, bool allowOffscreenDriver);
+  void Open(const char* title, int glMajor, int glMinor);
   void Close();
   bool IsOpen() const { return window_ != nullptr; }
 

@@ -107,18 +107,25 @@ TSdlViewerBackend::~TSdlViewerBackend() {
     renderer_.reset();
     window_.Close();
   }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void TSdlViewerBackend::EnsureVideo() {
+  if (videoStarted_) return;
+  StartSdlVideo(allowOffscreenDriver_);
+  videoStarted_ = true;
 }
 
 void TSdlViewerBackend::DesktopMode(int& width, int& height, int& bitsPerPixel) {
-  StartSdlVideo(allowOffscreenDriver_);
+  EnsureVideo();
   SdlDesktopMode(width, height, bitsPerPixel);
 }
 
 void TSdlViewerBackend::Open(TGLFullScreenViewer& viewer) {
   (void)viewer;
   if (!window_.IsOpen()) {
-    window_.Open("Vantrel", glMajor_, glMinor_, allowOffscreenDriver_);
+    EnsureVideo();
+    window_.Open("Vantrel", glMajor_, glMinor_);
     try {
       renderer_ = std::make_unique<TGLRenderer>();
     } catch (...) {

@@ -51,6 +51,9 @@ class TSdlViewerBackend final : public IViewerBackend {
   bool allowOffscreenDriver_;
   int glMajor_;
   int glMinor_;
+  void EnsureVideo();
+
+  bool videoStarted_ = false;
   TGLWindow window_;
   bool shown_ = false;
   bool keepsFrame_ = false;
