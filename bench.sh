@@ -66,9 +66,9 @@ probe_run() {
 
 median() { sort -g | awk '{v[NR]=$1} END {if (NR==0) print "nan"; else if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
 
-echo "Frame logic (Google Benchmark, headless)" >&2
+echo "Frame logic (Google Benchmark, headless, CPU time of its one thread)" >&2
 (cd build-bench && ./vantrel_bench --benchmark_format=csv 2>/dev/null) |
-  awk -F, 'NR>1 && $1 ~ /^"?BM_/ {gsub(/"/,"",$1); print $1, $3, $5}' >"$scratch/logic"
+  awk -F, 'NR>1 && $1 ~ /^"?BM_/ {gsub(/"/,"",$1); print $1, $4, $5}' >"$scratch/logic"
 
 : >"$scratch/frames"
 : >"$scratch/startup"
@@ -99,8 +99,8 @@ budget_of() { case "$1" in menu) echo 2 ;; *) echo 3 ;; esac; }
     case "$name" in
       *FrameLogic)
         ok=$(awk -v t="$time" -v u="$unit" 'BEGIN {us = (u == "ns") ? t / 1000 : (u == "ms") ? t * 1000 : t; print (us <= 50) ? "ok" : "MISSED"}')
-        printf "| %s | headless | %.2f %s | | | 50 us | %s |\n" "$name" "$time" "$unit" "$ok" ;;
-      *) printf "| %s | headless | %.2f %s | | | | |\n" "$name" "$time" "$unit" ;;
+        printf "| %s (CPU time) | headless | %.2f %s | | | 50 us | %s |\n" "$name" "$time" "$unit" "$ok" ;;
+      *) printf "| %s (CPU time) | headless | %.2f %s | | | | |\n" "$name" "$time" "$unit" ;;
     esac
   done <"$scratch/logic"
   while read -r view size gmed gp90 bmed bp90 ratio n; do

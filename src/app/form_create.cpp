@@ -28,7 +28,9 @@ TForm1::TForm1(TFormEnvironment env)
   BindHandlers();
   FormCreate();
   // The window exists now: skin and fonts are read before the first frame.
-  LoadSceneResources(*this);
+  if (GLSceneViewer.Backend() != nullptr && GLSceneViewer.Backend()->DrawsFrames()) {
+    LoadSceneResources(*this);
+  }
   // The maximised form takes its size once it is shown.
   FormResize();
 }

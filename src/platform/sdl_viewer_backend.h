@@ -33,6 +33,7 @@ class TSdlViewerBackend final : public IViewerBackend {
   void Close() override;
   bool IsOpen() const override { return shown_; }
   void Render(TGLFullScreenViewer& viewer) override;
+  bool DrawsFrames() const override { return true; }
   void PumpEvents(TGLFullScreenViewer& viewer) override;
   void Present() override;
   glm::vec3 PixelToWorld(TGLFullScreenViewer& viewer, int x, int y) override;
