@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/renderer.h"
+#include "platform/gl_renderer.h"
 #include "platform/sdl_viewer_backend.h"
 #include "platform/viewer.h"
 #include "scene/form_scene.h"
@@ -92,7 +92,7 @@ void BM_BattleFrame(benchmark::State& state) {
   }
   const TRenderStats& stats = s.backend->Renderer()->LastFrameStats();
   state.counters["draw_calls"] = stats.DrawCalls;
-  state.counters["particles"] = stats.Particles;
+  state.counters["flames"] = stats.Flames;
 }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -12,6 +12,10 @@ if [ "${1:-}" = "--test" ]; then
   # clang and its runtimes (libFuzzer, sanitizers) build the fuzz targets.
   packages+=(xvfb xauth xfonts-base xdotool imagemagick x11-utils clang-format clang libclang-rt-14-dev)
 fi
+if [ "${1:-}" = "--bench" ]; then
+  # bench.sh runs the game and the bare program under an Xvfb server of its own.
+  packages+=(xvfb)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -33,6 +33,10 @@ TForm1::TForm1(TFormEnvironment env)
   GLSceneViewer.Camera = GLCamera1;
   BindHandlers();
   FormCreate();
+  // The window exists now: skin and fonts are read before the first frame.
+  if (GLSceneViewer.Backend() != nullptr && GLSceneViewer.Backend()->DrawsFrames()) {
+    LoadSceneResources(*this);
+  }
   // The maximised form takes its size once it is shown.
   FormResize();
 }

@@ -1,10 +1,7 @@
-// Modal error box through SDL, mirrored to standard error.
+// The error report's wording rule; the report itself is in sdl_error_report.cpp.
 #include "platform/error_report.h"
 
-#include <SDL.h>
-
 #include <cctype>
-#include <cstdio>
 
 namespace vantrel {
 
@@ -13,19 +10,6 @@ std::string WithFullStop(const std::string& message) {
     return message + ".";
   }
   return message;
-}
-
-void TApplicationErrorReport::Report(const std::string& message) {
-  const std::string text = WithFullStop(message);
-  std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
-  std::fflush(stderr);
-  if (ShowMessageBox && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-    // With the game's window as parent SDL uses that window's own system for the box instead of
-    // trying others first (an external dialog program that may not be installed).
-    // Where no box can be shown, the line on standard error stands alone.
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_.c_str(), text.c_str(),
-                             SDL_GL_GetCurrentWindow());
-  }
 }
 
 }  // namespace vantrel

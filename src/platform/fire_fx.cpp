@@ -37,6 +37,7 @@ void TGLFireFXManager::DoProgress(double deltaTime) {
   // The emission count is kept in double, so that many short frames add up exactly enough.
   const double elapsed = deltaTime > 0.0 ? deltaTime : 0.0;
   const auto dt = static_cast<float>(elapsed);
+  time_ += elapsed;
   bool changed = false;
 
   // Age and move the living, dropping the dead; the order (oldest first) is kept.

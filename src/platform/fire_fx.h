@@ -44,6 +44,8 @@ class TGLFireFXManager {
   const std::vector<TParticle>& Particles() const { return particles_; }
   // Increases whenever the particles change.
   std::uint32_t Version() const { return version_; }
+  // Seconds the effect has run (paused time excluded).
+  double Time() const { return time_; }
 
  private:
   float RandomUnit();
@@ -52,6 +54,7 @@ class TGLFireFXManager {
   double emitDebt_ = 0.0;
   std::uint32_t rng_ = 0x2545F491u;
   std::uint32_t version_ = 0;
+  double time_ = 0.0;
 };
 
 }  // namespace vantrel

@@ -152,43 +152,48 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-// Fire particles: camera-facing squares in world units, drawn as discs from the inner colour at
-// the centre to the outer colour at the rim, more transparent towards the rim and as they age.
-inline constexpr const char* kParticleVertexShader = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in float aAge;
-layout(location = 2) in float aLife;
+// The flame: one camera-facing quad standing on its base, uSize world units wide and high,
+// shaded as a flickering tongue from the inner colour in its heart to the outer colour at its
+// rim, more transparent towards the rim and the tip.
+inline constexpr const char* kFlameVertexShader = R"(
 uniform mat4 uView;
 uniform mat4 uProjection;
-uniform float uSize;
-out vec2 vCorner;
-out float vFade;
+uniform vec3 uBase;
+uniform vec2 uSize;
+out vec2 vUv;
 
-const vec2 kCorners[6] = vec2[6](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(1.0, 1.0),
-                                 vec2(-1.0, -1.0), vec2(1.0, 1.0), vec2(-1.0, 1.0));
+const vec2 kCorners[6] = vec2[6](vec2(-1.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
+                                 vec2(-1.0, 0.0), vec2(1.0, 1.0), vec2(-1.0, 1.0));
 
 void main() {
   vec2 corner = kCorners[gl_VertexID];
-  vec4 center = uView * vec4(aPosition, 1.0);
-  center.xy += corner * (0.5 * uSize);
-  gl_Position = uProjection * center;
-  vCorner = corner;
-  vFade = clamp(1.0 - aAge / max(aLife, 1e-6), 0.0, 1.0);
+  vec4 base = uView * vec4(uBase, 1.0);
+  vec3 up = mat3(uView) * vec3(0.0, 1.0, 0.0);
+  vec4 p = base + vec4(corner.x * 0.5 * uSize.x, 0.0, 0.0, 0.0) + vec4(up * corner.y * uSize.y, 0.0);
+  gl_Position = uProjection * p;
+  vUv = corner;
 }
 )";
 
-inline constexpr const char* kParticleFragmentShader = R"(
-in vec2 vCorner;
-in float vFade;
+inline constexpr const char* kFlameFragmentShader = R"(
+in vec2 vUv;
 uniform vec4 uInnerColor;
 uniform vec4 uOuterColor;
+uniform float uTime;
+uniform float uIntensity;
 out vec4 fragColor;
 
 void main() {
-  float r = length(vCorner);
-  if (r > 1.0) discard;
-  vec4 c = mix(uInnerColor, uOuterColor, r);
-  fragColor = vec4(c.rgb, c.a * vFade * (1.0 - r));
+  float y = vUv.y;
+  float sway = 0.12 * y * sin(uTime * 9.0 + y * 6.0);
+  float flicker = 1.0 + 0.08 * sin(uTime * 23.0 + y * 11.0) + 0.05 * sin(uTime * 37.0);
+  // A drop: round at the bottom third, tapering to the tip.
+  float halfWidth = (y < 0.3 ? sqrt(max(1.0 - pow((0.3 - y) / 0.3, 2.0), 0.0))
+                             : 1.0 - (y - 0.3) / 0.7 * 0.85) * 0.9 * flicker;
+  float d = length(vec2((vUv.x - sway) / max(halfWidth, 0.05), (y - 0.3) / (y < 0.3 ? 0.3 : 0.7)));
+  if (d >= 1.0) discard;
+  vec4 c = mix(uInnerColor, uOuterColor, d * d);
+  fragColor = vec4(c.rgb, c.a * uIntensity * (1.0 - d * d));
 }
 )";
 

@@ -156,6 +156,9 @@ class TGLPanel : public TGLBaseControl {
 // A panel that shows GuiLayoutNamePressed while pressed and draws its caption centred.
 class TGLButton : public TGLBaseControl {
  public:
+  // The caption is centred in the skin's centre region, this many pixels higher.
+  static constexpr float kCaptionRaise = 2.0f;
+
   explicit TGLButton(std::string name = {})
       : TGLBaseControl(TObjectKind::Button, std::move(name)) {}
   std::string GuiLayoutNamePressed;
@@ -174,6 +177,11 @@ class TGLButton : public TGLBaseControl {
 // Draws no skin, only its caption, which is not clipped to its rectangle.
 class TGLLabel : public TGLBaseControl {
  public:
+  // The caption starts this far in from the left edge, centred vertically and this many pixels
+  // higher.
+  static constexpr float kCaptionIndent = 8.0f;
+  static constexpr float kCaptionRaise = 1.0f;
+
   explicit TGLLabel(std::string name = {}) : TGLBaseControl(TObjectKind::Label, std::move(name)) {}
 };
 

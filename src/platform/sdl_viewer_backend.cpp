@@ -5,18 +5,13 @@
 #include <epoxy/gl.h>
 #include <malloc.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <stdexcept>
-#include <string>
+#include <cmath>
+#include <cstdint>
 
-#include "platform/renderer.h"
+#include "platform/gl_renderer.h"
 
 namespace vantrel {
 namespace {
-
-constexpr const char* kNoDisplay =
-    "Cannot open a display: no X server is available (is DISPLAY set?)";
 
 // glibc returns freed memory to the system after every frame by default, and the pages then
 // fault in again on the next one; with the renderer's per-frame work that multiplies the cost
@@ -65,6 +60,40 @@ TShiftState HeldButtons(Uint32 sdlState) {
   return s;
 }
 
+// Whether the window's back buffer keeps its picture (colour and depth) across a present, as
+// software rasterisers that copy it to the window do; drivers that swap or discard buffers do
+// not, and then every frame must be drawn whole. Tried with two nearly equal shades of the
+// background: a driver that swaps between two buffers shows the older shade again.
+bool BackBufferKeepsFrame(const TGLWindow& window) {
+  int w = 0, h = 0;
+  window.DrawableSize(w, h);
+  if (w <= 0 || h <= 0) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glViewport(0, 0, w, h);
+  const auto showAndRead = [&](float r, float g, float b, bool clearDepth) {
+    glClearColor(r, g, b, 1.0f);
+    glClearDepth(0.25);
+    glClear(GL_COLOR_BUFFER_BIT | (clearDepth ? GL_DEPTH_BUFFER_BIT : 0));
+    window.Present();
+    std::uint8_t rgba[4] = {0, 0, 0, 0};
+    float depth = -1.0f;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glReadPixels(w / 2, h / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    const auto byte = [](float v) { return static_cast<int>(v * 255.0f + 0.5f); };
+    return rgba[0] == byte(r) && rgba[1] == byte(g) && rgba[2] == byte(b) &&
+           std::abs(depth - 0.25f) < 1e-3f;
+  };
+  const float a = 240.0f / 255.0f, b = 239.0f / 255.0f;
+  showAndRead(a, a, a, true);
+  const bool first = showAndRead(b, a, a, false);
+  const bool second = showAndRead(a, a, b, false);
+  return first && second;
+}
+
 }  // namespace
 
 TSdlViewerBackend::TSdlViewerBackend(bool allowOffscreenDriver, int glMajor, int glMinor)
@@ -73,123 +102,67 @@ TSdlViewerBackend::TSdlViewerBackend(bool allowOffscreenDriver, int glMajor, int
 }
 
 TSdlViewerBackend::~TSdlViewerBackend() {
-  Close();
+  if (window_.IsOpen()) {
+    window_.MakeCurrent();
+    renderer_.reset();
+    window_.Close();
+  }
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void TSdlViewerBackend::EnsureVideo() {
   if (videoStarted_) return;
-  // With neither an X nor a Wayland display named, there is nothing to probe: probing anyway
-  // makes the Wayland client library print its own complaints before ours.
-  const auto unset = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v == nullptr || *v == '\0';
-  };
-  if (!allowOffscreenDriver_ && unset("DISPLAY") && unset("WAYLAND_DISPLAY") &&
-      unset("SDL_VIDEODRIVER")) {
-    throw std::runtime_error(kNoDisplay);
-  }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(kNoDisplay);
-  // Without an X server SDL may settle for a driver that shows nothing; the player must hear
-  // that there is no display rather than see a program that runs invisibly.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const bool headless = driver == nullptr || std::strcmp(driver, "dummy") == 0 ||
-                        (std::strcmp(driver, "offscreen") == 0 && !allowOffscreenDriver_);
-  if (headless) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw std::runtime_error(kNoDisplay);
-  }
+  StartSdlVideo(allowOffscreenDriver_);
   videoStarted_ = true;
 }
 
 void TSdlViewerBackend::DesktopMode(int& width, int& height, int& bitsPerPixel) {
   EnsureVideo();
-  SDL_DisplayMode mode{};
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
-    throw std::runtime_error(std::string("Cannot read the desktop's display mode: ") +
-                             SDL_GetError());
-  }
-  width = mode.w;
-  height = mode.h;
-  bitsPerPixel = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+  SdlDesktopMode(width, height, bitsPerPixel);
 }
 
 void TSdlViewerBackend::Open(TGLFullScreenViewer& viewer) {
-  if (IsOpen()) Close();
-  EnsureVideo();
   (void)viewer;
-  // The window covers the desktop at its own mode: at (0, 0) and at the desktop's size, as a
-  // window without a manager covers the screen only then.
-  SDL_DisplayMode mode{};
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
-    throw std::runtime_error(std::string("Cannot read the desktop's display mode: ") +
-                             SDL_GetError());
+  if (!window_.IsOpen()) {
+    EnsureVideo();
+    window_.Open("Vantrel", glMajor_, glMinor_);
+    try {
+      renderer_ = std::make_unique<TGLRenderer>();
+    } catch (...) {
+      window_.Close();
+      throw;
+    }
+    keepsFrame_ = BackBufferKeepsFrame(window_);
+    renderer_->SetKeepsFrame(keepsFrame_);
+  } else {
+    // The same window and context: shown again, and fitted to the desktop should it have
+    // changed size meanwhile.
+    int w = 0, h = 0, bpp = 0;
+    SdlDesktopMode(w, h, bpp);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_.Window(), &ww, &wh);
+    if (ww != w || wh != h) SDL_SetWindowSize(window_.Window(), w, h);
+    if (!shown_) SDL_ShowWindow(window_.Window());
+    renderer_->Invalidate();
   }
-  SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, glMajor_);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, glMinor_);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-
-  window_ = SDL_CreateWindow("Vantrel", 0, 0, mode.w, mode.h,
-                             SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL);
-  if (window_ == nullptr) {
-    throw std::runtime_error(std::string("Could not create the full-screen window: ") +
-                             SDL_GetError());
-  }
-  const std::string asked =
-      "an OpenGL " + std::to_string(glMajor_) + "." + std::to_string(glMinor_) + " core context";
-  context_ = SDL_GL_CreateContext(window_);
-  if (context_ == nullptr) {
-    const std::string error = SDL_GetError();
-    Close();
-    throw std::runtime_error("Could not create " + asked + ": " + error);
-  }
-  if (epoxy_gl_version() < glMajor_ * 10 + glMinor_ || !epoxy_is_desktop_gl()) {
-    const int got = epoxy_gl_version();
-    Close();
-    throw std::runtime_error("Could not create " + asked + ": the driver gave OpenGL " +
-                             std::to_string(got / 10) + "." + std::to_string(got % 10));
-  }
-  // Frames run back to back; a driver that refuses to stop waiting for the retrace is not an
-  // error (Xvfb reports a failure although it does not wait).
-  SDL_GL_SetSwapInterval(0);
-  try {
-    renderer_ = std::make_unique<TGLRenderer>();
-  } catch (...) {
-    Close();
-    throw;
-  }
+  shown_ = true;
   heldButtons_ = 0;
 }
 
 void TSdlViewerBackend::Close() {
-  if (context_ != nullptr) {
-    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
-    renderer_.reset();
-    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-    context_ = nullptr;
-  }
-  renderer_.reset();
-  if (window_ != nullptr) {
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
-  }
+  if (!shown_) return;
+  SDL_HideWindow(window_.Window());
+  shown_ = false;
 }
 
 void TSdlViewerBackend::DrawableSize(int& width, int& height) const {
-  width = height = 0;
-  if (window_ != nullptr) SDL_GL_GetDrawableSize(window_, &width, &height);
+  window_.DrawableSize(width, height);
+  if (!shown_) width = height = 0;
 }
 
 void TSdlViewerBackend::Render(TGLFullScreenViewer& viewer) {
-  if (renderer_ == nullptr) return;
-  SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+  if (renderer_ == nullptr || !shown_) return;
+  window_.MakeCurrent();
   int w = 0, h = 0;
   DrawableSize(w, h);
   renderer_->Render(viewer, w, h);
@@ -221,6 +194,14 @@ void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
       case SDL_KEYUP:
         if (viewer.OnKeyUp) viewer.OnKeyUp(static_cast<int>(e.key.keysym.sym), Modifiers());
         break;
+      case SDL_WINDOWEVENT:
+        // The window system may have drawn over the picture or resized it.
+        if (renderer_ != nullptr && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                     e.window.event == SDL_WINDOWEVENT_SHOWN)) {
+          renderer_->Invalidate();
+        }
+        break;
       case SDL_QUIT:
         if (viewer.OnCloseRequest) viewer.OnCloseRequest();
         break;
@@ -231,17 +212,17 @@ void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
 }
 
 void TSdlViewerBackend::Present() {
-  if (window_ != nullptr) SDL_GL_SwapWindow(window_);
+  if (shown_) window_.Present();
 }
 
 glm::vec3 TSdlViewerBackend::PixelToWorld(TGLFullScreenViewer& viewer, int x, int y) {
   if (renderer_ == nullptr || !renderer_->HasFrame()) {
     if (viewer.Camera == nullptr) return glm::vec3(0.0f, 0.0f, -1.0e30f);
-    return TGLRenderer::UnprojectPixel(viewer.Camera->ProjectionMatrix(viewer.Width, viewer.Height),
+    return UnprojectPixel(viewer.Camera->ProjectionMatrix(viewer.Width, viewer.Height),
                                        viewer.Camera->ViewMatrix(), viewer.Width, viewer.Height, x,
                                        y, 1.0f);
   }
-  SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+  window_.MakeCurrent();
   return renderer_->PixelToWorld(x, y);
 }
 

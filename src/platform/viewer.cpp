@@ -10,10 +10,8 @@ void TGLFullScreenViewer::UseCurrentResolution() {
   Width = w;
   Height = h;
   PixelDepth = (bpp == 8 || bpp == 16 || bpp == 24) ? bpp : 32;
-  if (backend_->IsOpen()) {
-    backend_->Close();
-    backend_->Open(*this);
-  }
+  // Opening again fits the open window to the new size.
+  if (backend_->IsOpen()) backend_->Open(*this);
 }
 
 void TGLFullScreenViewer::Active(bool on) {

@@ -30,6 +30,9 @@ class IViewerBackend {
   virtual bool IsOpen() const = 0;
   // Draws the viewer's scene into the back buffer.
   virtual void Render(TGLFullScreenViewer& viewer) = 0;
+  // Whether frames are really drawn (the scene's pictures and fonts are then needed before
+  // the first one); headless backends draw nothing.
+  virtual bool DrawsFrames() const { return false; }
   // Delivers pending window events to the viewer's handlers.
   virtual void PumpEvents(TGLFullScreenViewer& viewer) = 0;
   virtual void Present() = 0;

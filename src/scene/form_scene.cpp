@@ -242,4 +242,12 @@ void BuildFormScene(TFormScene& s) {
   SetUpFireEffect(s);
 }
 
+void LoadSceneResources(TFormScene& s) {
+  s.Gui.Skin();
+  for (auto* font : {s.GLWindowsBitmapFont1.get(), s.CaptionFont1.get(), s.cf2.get(),
+                     s.WinFont2.get(), s.WinFont.get()}) {
+    font->Atlas();
+  }
+}
+
 }  // namespace vantrel

@@ -85,4 +85,8 @@ struct TFormScene {
 // Builds the whole tree with its settings. Handlers are bound afterwards by the form.
 void BuildFormScene(TFormScene& scene);
 
+// Reads the skin picture and rasterises every font now, so that no frame has to and a picture
+// that cannot be read is reported before the first frame (through Gui.ErrorReport).
+void LoadSceneResources(TFormScene& scene);
+
 }  // namespace vantrel

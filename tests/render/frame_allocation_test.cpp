@@ -90,7 +90,7 @@ TEST_F(RenderTest, FrameOfTheGameSceneAllocatesNothing) {
     step();
     Draw();
   }
-  ASSERT_GT(Stats().Particles, 0);
+  ASSERT_GT(Stats().Flames, 0);
   for (int i = 0; i < 5; ++i) {
     step();
     const long before = gAllocations.load();

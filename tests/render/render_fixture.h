@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/renderer.h"
+#include "platform/gl_renderer.h"
 #include "platform/scene_object.h"
 #include "platform/sdl_viewer_backend.h"
 #include "platform/viewer.h"

@@ -371,7 +371,7 @@ TEST_P(FireTest, ParticlesAreDrawnWhereTheirCubeIsDrawn) {
 
   const TFrame f = Draw();
   EXPECT_EQ(FlamePixels(f, PixelOf(carrier->Position)) > 100, c.FlameSeen);
-  EXPECT_EQ(Stats().Particles > 0, c.FlameSeen);
+  EXPECT_EQ(Stats().Flames > 0, c.FlameSeen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Carriers, FireTest,
@@ -411,7 +411,7 @@ TEST_F(RenderTest, UnchangedSceneUploadsNothingInTheNextFrame) {
   EXPECT_EQ(Stats().BufferUploads, 1) << "only the cube instances changed";
   fire.DoProgress(0.1);
   Draw();
-  EXPECT_EQ(Stats().BufferUploads, 1) << "only the particles changed";
+  EXPECT_EQ(Stats().BufferUploads, 0) << "the flame is drawn from its settings alone";
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/random_source.h"
-#include "platform/renderer.h"
+#include "platform/picking.h"
 
 namespace vantrel::testing {
 
@@ -13,9 +13,9 @@ glm::vec3 THeadlessBackend::PixelToWorld(TGLFullScreenViewer& viewer, int x, int
   const glm::mat4 proj = viewer.Camera->ProjectionMatrix(viewer.Width, viewer.Height);
   const glm::mat4 view = viewer.Camera->ViewMatrix();
   const glm::vec3 a =
-      TGLRenderer::UnprojectPixel(proj, view, viewer.Width, viewer.Height, x, y, 0.0f);
+      UnprojectPixel(proj, view, viewer.Width, viewer.Height, x, y, 0.0f);
   const glm::vec3 b =
-      TGLRenderer::UnprojectPixel(proj, view, viewer.Width, viewer.Height, x, y, 1.0f);
+      UnprojectPixel(proj, view, viewer.Width, viewer.Height, x, y, 1.0f);
   if ((a.y > 0) == (b.y > 0)) return b;
   const float t = a.y / (a.y - b.y);
   return a + t * (b - a);

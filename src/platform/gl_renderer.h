@@ -1,8 +1,10 @@
-// The OpenGL 3.3 core renderer of a viewer's scene: 3-D objects, fire particles, 2-D overlays.
+// The OpenGL 3.3 core backend of the renderer: uploads and draws the builder's draw data.
 #pragma once
 
 #include <glm/glm.hpp>
 #include <memory>
+
+#include "platform/picking.h"
 
 namespace vantrel {
 
@@ -15,15 +17,18 @@ struct TRenderStats {
   int TextureUploads = 0;  // pictures sent to the GPU
   int CubeInstances = 0;   // untextured cubes, node cubes included, drawn in one call
   int LineSegments = 0;
-  int Particles = 0;
+  int Flames = 0;
   int OverlayQuads = 0;
+  long long DamagedPixels = 0;  // pixels drawn again (0: the last frame shown as it was)
 };
 
-// Draws the scene below viewer.SceneRoot through viewer.Camera, in tree order, skipping hidden
-// subtrees: opaque 3-D objects, then the particles of the fire effects that drawn cubes carry,
-// then head-up texts and controls over everything. Needs a current OpenGL 3.3 core context
-// from construction to destruction. Allocates nothing per frame once the scene has been drawn
-// at its largest.
+// Draws the scene below viewer.SceneRoot through viewer.Camera from the draw data that
+// TDrawDataBuilder makes of it: opaque 3-D objects, then the flames of the fire effects that
+// drawn cubes carry, then head-up texts and controls over everything. Where the framebuffer
+// keeps its picture from one frame to the next, only the rectangles where the picture changed
+// are drawn again (colour and depth), so the depth under any pixel is always that of the whole
+// scene. Needs a current OpenGL 3.3 core context from construction to destruction. Allocates
+// nothing per frame once the scene has been drawn at its largest.
 class TGLRenderer {
  public:
   // Builds shaders and static buffers; throws std::runtime_error when a shader does not build.
@@ -35,6 +40,12 @@ class TGLRenderer {
   // Draws a frame into the current draw framebuffer of framebufferWidth x framebufferHeight
   // pixels. The view is viewer.Width x viewer.Height pixels and sits in its top-left corner.
   void Render(const TGLFullScreenViewer& viewer, int framebufferWidth, int framebufferHeight);
+
+  // Whether the framebuffer still holds the last frame drawn into it when the next one begins.
+  // When it does not (the default), every frame is drawn whole.
+  void SetKeepsFrame(bool keeps);
+  // The next frame is drawn whole: the framebuffer's picture was lost or overwritten.
+  void Invalidate();
 
   bool HasFrame() const;
   // The world point of the nearest surface drawn at view pixel (x, y) (from the top-left, y

@@ -1,5 +1,6 @@
-// The OpenGL renderer: one walk of the scene tree collects what to draw, then few draw calls.
-#include "platform/renderer.h"
+// The OpenGL backend: uploads the builder's draw data and draws it with few draw calls, only
+// inside the damaged rectangles where the framebuffer keeps its picture.
+#include "platform/gl_renderer.h"
 
 #include <epoxy/gl.h>
 
@@ -11,10 +12,12 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
+#include "platform/draw_builder.h"
 #include "platform/fire_fx.h"
 #include "platform/gl_shaders.h"
 #include "platform/gl_util.h"
 #include "platform/gui.h"
+#include "platform/picking.h"
 #include "platform/viewer.h"
 
 namespace vantrel {
@@ -29,22 +32,6 @@ struct TMeshVertex {
 };
 static_assert(sizeof(TMeshVertex) == 32);
 
-struct TCubeInstance {
-  glm::mat4 Model;
-  glm::vec4 Diffuse;
-  float Pull;  // fraction of its distance by which it is drawn nearer to the eye
-};
-static_assert(sizeof(TCubeInstance) == 84);
-
-struct TSegment {
-  glm::vec3 P0;
-  float Width;
-  glm::vec3 P1;
-  float Pull;
-  glm::vec4 Color;
-};
-static_assert(sizeof(TSegment) == 48);
-
 struct TOverlayVertex {
   glm::vec2 Position;
   glm::vec2 Uv;
@@ -56,26 +43,12 @@ static_assert(sizeof(TOverlayVertex) == 32);
 static_assert(sizeof(TGLHeightField::TVertex) == 40);
 static_assert(offsetof(TGLHeightField::TVertex, Normal) == 12);
 static_assert(offsetof(TGLHeightField::TVertex, Color) == 24);
-// So do the fire particles: position, speed, age, life.
-static_assert(sizeof(TGLFireFXManager::TParticle) == 32);
-static_assert(offsetof(TGLFireFXManager::TParticle, Age) == 24);
-static_assert(offsetof(TGLFireFXManager::TParticle, Life) == 28);
-
 constexpr int kFaceCount = 6;
 constexpr int kMeshVertexCount = 4 * kFaceCount;
 constexpr int kMeshIndexCount = 6 * kFaceCount;
 constexpr std::uint32_t kRestartIndex = 0xFFFFFFFFu;
 // Ambient reflectance of materials that set only a diffuse colour.
 constexpr glm::vec4 kDefaultMaterialAmbient{0.2f, 0.2f, 0.2f, 1.0f};
-constexpr glm::vec2 kPlainUv{-1.0f, -1.0f};
-
-// How far a line of `width` pixels and its node cubes are drawn nearer to the eye, as a
-// fraction of their distance: what a surface tilted 18 degrees to the view ray (cot 18 = 3)
-// gains towards the eye over half the line's width plus half a pixel, so that a line lying on
-// the surface shows its whole width.
-float LinePull(float width, float focalPixels) {
-  return std::min((0.5f * width + 0.5f) * 3.0f / focalPixels, 0.05f);
-}
 
 const void* Offset(std::size_t bytes) {
   return reinterpret_cast<const void*>(bytes);
@@ -178,23 +151,6 @@ struct TLitUniforms {
 }  // namespace
 
 struct TGLRenderer::TImpl {
-  // What a frame draws, collected by the walk and kept between frames so that their storage is
-  // reused.
-  struct TMeshDraw {
-    const TGLBaseSceneObject* Object;  // a textured cube or a frustum
-    glm::mat4 Model;
-    const TGLMaterial* Material;
-  };
-  struct THeightFieldDraw {
-    TGLHeightField* Field;
-    glm::mat4 Model;
-  };
-  struct TOverlayBatch {
-    const TGLImage* Texture;  // nullptr: plain quads only
-    std::size_t FirstQuad;
-    std::size_t QuadCount;
-    bool Translucent;  // a quad's colour is not fully opaque
-  };
   // GPU copies of objects that have their own buffers.
   struct THeightFieldGpu {
     const TGLHeightField* Field = nullptr;
@@ -210,74 +166,55 @@ struct TGLRenderer::TImpl {
     GLuint Vao = 0, Vbo = 0;
     glm::vec4 Shape{-1.0f};
   };
-  struct TParticleGpu {
-    const TGLFireFXManager* Manager = nullptr;
-    GLuint Vao = 0, Vbo = 0;
-    std::size_t Capacity = 0;
-    std::uint32_t Version = 0;
-    bool Uploaded = false;
-    GLsizei Count = 0;
+  // Whether a batch needs blending, found when its vertices are made.
+  struct TBatchState {
+    GLuint Texture;
+    bool Blend;
   };
 
-  GLuint litProgram = 0, litInstancedProgram = 0, lineProgram = 0, particleProgram = 0,
+  GLuint litProgram = 0, litInstancedProgram = 0, lineProgram = 0, flameProgram = 0,
          overlayProgram = 0;
   TLitUniforms lit{}, litInstanced{};
   GLint lineView = -1, lineProjection = -1, lineViewport = -1;
-  GLint particleView = -1, particleProjection = -1, particleSize = -1, particleInner = -1,
-        particleOuter = -1;
+  GLint flameView = -1, flameProjection = -1, flameBase = -1, flameSize = -1, flameInner = -1,
+        flameOuter = -1, flameTime = -1, flameIntensity = -1;
   GLint overlayViewport = -1, overlayTextureSize = -1, overlayTexture = -1;
   GLuint linearSampler = 0, nearestSampler = 0;
 
-  GLuint cubeVbo = 0, meshIbo = 0, cubeVao = 0, cubeInstancedVao = 0, lineVao = 0, overlayVao = 0;
+  GLuint cubeVbo = 0, meshIbo = 0, cubeVao = 0, cubeInstancedVao = 0, lineVao = 0, overlayVao = 0,
+         flameVao = 0;
   gl::TChangeTrackedBuffer cubeInstanceBuffer, segmentBuffer, overlayBuffer;
   std::vector<THeightFieldGpu> heightFieldGpus;
   std::vector<TFrustumGpu> frustumGpus;
-  std::vector<TParticleGpu> particleGpus;
   std::vector<std::uint32_t> stripIndices;
   gl::TTextureCache textures;
 
-  std::vector<TCubeInstance> cubeInstances;
-  std::vector<TSegment> segments;
-  std::vector<TMeshDraw> meshDraws;
-  std::vector<THeightFieldDraw> heightFieldDraws;
-  std::vector<const TGLFireFXManager*> fires;
-  std::vector<TOverlayQuad> quads;
-  std::vector<TOverlayBatch> batches;
+  TDrawDataBuilder builder;
+  TDrawData data;
   std::vector<TOverlayVertex> overlayVertices;
-  std::vector<float> gridXs, gridYs;
-  const TGLLightSource* light = nullptr;
-  glm::vec3 lightPosition{0.0f};
+  std::vector<TBatchState> batchStates;
+  bool keepsFrame = false;
 
   bool hasFrame = false;
   glm::mat4 projection{1.0f}, view{1.0f};
-  glm::vec3 eye{0.0f};
-  float focalPixels = 1.0f;  // the projection's focal length in pixels
   int viewWidth = 1, viewHeight = 1, framebufferHeight = 1;
   TRenderStats stats;
 
   TImpl();
   ~TImpl();
 
-  void Collect(TGLBaseSceneObject* object, const glm::mat4& parent);
-  void CollectLines(const TGLLines& lines, const glm::mat4& m);
-  void CollectGrid(const TGLXYZGrid& grid, const glm::mat4& m);
-  void CollectOverlay(TGLBaseSceneObject* object);
-  void AddText(TGLWindowsBitmapFont* font, const std::string& text, glm::vec2 origin,
-               glm::vec4 color);
-  void AddBatch(const TGLImage* texture, std::size_t firstQuad);
-
-  void SetLighting(const TLitUniforms& u, const TGLFullScreenViewer& viewer,
-                   const glm::mat4& viewProjection);
+  void SetLighting(const TLitUniforms& u, const glm::mat4& viewProjection);
+  void Upload();
+  void DrawScene(const TScreenRect& clip);
   void DrawHeightField(const THeightFieldDraw& d);
   void DrawMesh(const TMeshDraw& d);
   void DrawCubes();
   void DrawLines();
-  void DrawFires();
+  void DrawFlames(const TScreenRect& clip);
   void DrawOverlays();
 
   THeightFieldGpu& HeightFieldGpu(const TGLHeightField* field);
   TFrustumGpu& FrustumGpu(const TGLFrustrum* frustum);
-  TParticleGpu& ParticleGpu(const TGLFireFXManager* manager);
 };
 
 TGLRenderer::TImpl::TImpl() {
@@ -286,8 +223,7 @@ TGLRenderer::TImpl::TImpl() {
   litInstancedProgram = gl::BuildProgram("instanced lit", gl::kLitVertexShader,
                                          gl::kLitFragmentShader, "#define INSTANCED 1\n");
   lineProgram = gl::BuildProgram("line", gl::kLineVertexShader, gl::kColorFragmentShader);
-  particleProgram =
-      gl::BuildProgram("particle", gl::kParticleVertexShader, gl::kParticleFragmentShader);
+  flameProgram = gl::BuildProgram("flame", gl::kFlameVertexShader, gl::kFlameFragmentShader);
   overlayProgram =
       gl::BuildProgram("overlay", gl::kOverlayVertexShader, gl::kOverlayFragmentShader);
   lit.Find(litProgram);
@@ -295,11 +231,14 @@ TGLRenderer::TImpl::TImpl() {
   lineView = glGetUniformLocation(lineProgram, "uView");
   lineProjection = glGetUniformLocation(lineProgram, "uProjection");
   lineViewport = glGetUniformLocation(lineProgram, "uViewport");
-  particleView = glGetUniformLocation(particleProgram, "uView");
-  particleProjection = glGetUniformLocation(particleProgram, "uProjection");
-  particleSize = glGetUniformLocation(particleProgram, "uSize");
-  particleInner = glGetUniformLocation(particleProgram, "uInnerColor");
-  particleOuter = glGetUniformLocation(particleProgram, "uOuterColor");
+  flameView = glGetUniformLocation(flameProgram, "uView");
+  flameProjection = glGetUniformLocation(flameProgram, "uProjection");
+  flameBase = glGetUniformLocation(flameProgram, "uBase");
+  flameSize = glGetUniformLocation(flameProgram, "uSize");
+  flameInner = glGetUniformLocation(flameProgram, "uInnerColor");
+  flameOuter = glGetUniformLocation(flameProgram, "uOuterColor");
+  flameTime = glGetUniformLocation(flameProgram, "uTime");
+  flameIntensity = glGetUniformLocation(flameProgram, "uIntensity");
   overlayViewport = glGetUniformLocation(overlayProgram, "uViewport");
   overlayTextureSize = glGetUniformLocation(overlayProgram, "uTextureSize");
   overlayTexture = glGetUniformLocation(overlayProgram, "uTexture");
@@ -390,6 +329,8 @@ TGLRenderer::TImpl::TImpl() {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(TOverlayVertex),
                         Offset(offsetof(TOverlayVertex, Color)));
+  // The flame's corners come from its vertex index alone.
+  glGenVertexArrays(1, &flameVao);
   glBindVertexArray(0);
 }
 
@@ -403,190 +344,28 @@ TGLRenderer::TImpl::~TImpl() {
     glDeleteVertexArrays(1, &g.Vao);
     glDeleteBuffers(1, &g.Vbo);
   }
-  for (const TParticleGpu& g : particleGpus) {
-    glDeleteVertexArrays(1, &g.Vao);
-    glDeleteBuffers(1, &g.Vbo);
-  }
-  const GLuint vaos[] = {cubeVao, cubeInstancedVao, lineVao, overlayVao};
-  glDeleteVertexArrays(4, vaos);
+  const GLuint vaos[] = {cubeVao, cubeInstancedVao, lineVao, overlayVao, flameVao};
+  glDeleteVertexArrays(5, vaos);
   const GLuint buffers[] = {cubeVbo, meshIbo};
   glDeleteBuffers(2, buffers);
   const GLuint samplers[] = {linearSampler, nearestSampler};
   glDeleteSamplers(2, samplers);
-  for (GLuint p : {litProgram, litInstancedProgram, lineProgram, particleProgram, overlayProgram}) {
+  for (GLuint p : {litProgram, litInstancedProgram, lineProgram, flameProgram, overlayProgram}) {
     glDeleteProgram(p);
   }
 }
 
-// ---- Collecting ----------------------------------------------------------------------------
-
-void TGLRenderer::TImpl::Collect(TGLBaseSceneObject* object, const glm::mat4& parent) {
-  if (!object->Visible) return;
-  const glm::mat4 m = parent * object->LocalMatrix();
-  switch (object->Kind()) {
-    case TObjectKind::Cube: {
-      auto* cube = static_cast<TGLCube*>(object);
-      const glm::mat4 model =
-          glm::scale(m, glm::vec3(cube->CubeWidth, cube->CubeHeight, cube->CubeDepth));
-      if (cube->Material.Texture) {
-        meshDraws.push_back(TMeshDraw{cube, model, &cube->Material});
-      } else {
-        cubeInstances.push_back(TCubeInstance{model, cube->Material.Diffuse, 0.0f});
-      }
-      if (cube->FireFX != nullptr &&
-          std::find(fires.begin(), fires.end(), cube->FireFX) == fires.end()) {
-        fires.push_back(cube->FireFX);
-      }
-      break;
-    }
-    case TObjectKind::Frustum: {
-      auto* frustum = static_cast<TGLFrustrum*>(object);
-      meshDraws.push_back(TMeshDraw{frustum, m, &frustum->Material});
-      break;
-    }
-    case TObjectKind::HeightField: {
-      auto* field = static_cast<TGLHeightField*>(object);
-      field->BuildMeshIfNeeded();
-      heightFieldDraws.push_back(THeightFieldDraw{field, m});
-      break;
-    }
-    case TObjectKind::Lines:
-      CollectLines(*static_cast<TGLLines*>(object), m);
-      break;
-    case TObjectKind::XYZGrid:
-      CollectGrid(*static_cast<TGLXYZGrid*>(object), m);
-      break;
-    case TObjectKind::LightSource:
-      if (light == nullptr) {
-        light = static_cast<TGLLightSource*>(object);
-        lightPosition = glm::vec3(m[3]);
-      }
-      break;
-    case TObjectKind::HUDText:
-    case TObjectKind::Panel:
-    case TObjectKind::Button:
-    case TObjectKind::Label:
-      CollectOverlay(object);
-      break;
-    case TObjectKind::DummyCube:
-    case TObjectKind::Camera:
-    case TObjectKind::SpaceText:
-    case TObjectKind::ParticleFXRenderer:
-      break;
-  }
-  for (std::size_t i = 0; i < object->Count(); ++i) Collect(object->Child(i), m);
-}
-
-void TGLRenderer::TImpl::CollectLines(const TGLLines& lines, const glm::mat4& m) {
-  const float width = std::max(lines.LineWidth, 1.0f);
-  const float pull = LinePull(width, focalPixels);
-  for (std::size_t i = 1; i < lines.Nodes.size(); ++i) {
-    segments.push_back(TSegment{glm::vec3(m * glm::vec4(lines.Nodes[i - 1], 1.0f)), width,
-                                glm::vec3(m * glm::vec4(lines.Nodes[i], 1.0f)), pull,
-                                lines.LineColor});
-  }
-  if (lines.NodeSize > 0.0f) {
-    for (const glm::vec3& node : lines.Nodes) {
-      const glm::mat4 model = glm::scale(glm::translate(m, node), glm::vec3(lines.NodeSize));
-      cubeInstances.push_back(TCubeInstance{model, lines.NodeColor, pull});
-    }
-  }
-}
-
-void TGLRenderer::TImpl::CollectGrid(const TGLXYZGrid& grid, const glm::mat4& m) {
-  TGLHeightField::SamplePoints(grid.XSamplingScale, true, gridXs);
-  TGLHeightField::SamplePoints(grid.YSamplingScale, true, gridYs);
-  const float width = std::max(grid.LineWidth, 1.0f);
-  const float pull = LinePull(width, focalPixels);
-  const float x0 = grid.XSamplingScale.Min, x1 = grid.XSamplingScale.Max;
-  const float y0 = grid.YSamplingScale.Min, y1 = grid.YSamplingScale.Max;
-  auto add = [&](glm::vec3 a, glm::vec3 b) {
-    segments.push_back(TSegment{glm::vec3(m * glm::vec4(a, 1.0f)), width,
-                                glm::vec3(m * glm::vec4(b, 1.0f)), pull, grid.LineColor});
-  };
-  for (float y : gridYs) add({x0, y, 0.0f}, {x1, y, 0.0f});
-  for (float x : gridXs) add({x, y0, 0.0f}, {x, y1, 0.0f});
-}
-
-void TGLRenderer::TImpl::CollectOverlay(TGLBaseSceneObject* object) {
-  if (object->Kind() == TObjectKind::HUDText) {
-    auto* text = static_cast<TGLHUDText*>(object);
-    AddText(text->BitmapFont, text->Text, glm::vec2(text->Position), text->ModulateColor);
-    return;
-  }
-  auto* control = static_cast<TGLBaseControl*>(object);
-  const glm::vec2 topLeft{control->Left(), control->Top()};
-  const glm::vec2 size{control->Width(), control->Height()};
-  if (object->Kind() == TObjectKind::Label) {
-    if (control->BitmapFont == nullptr) return;
-    const float y =
-        control->Top() +
-        (control->Height() - static_cast<float>(control->BitmapFont->CharHeight())) / 2.0f - 1.0f;
-    AddText(control->BitmapFont, control->Caption, {control->Left() + 8.0f, y},
-            control->DefaultColor);
-    return;
-  }
-  const std::string* skinName = &control->GuiLayoutName;
-  if (object->Kind() == TObjectKind::Button) {
-    const auto* button = static_cast<TGLButton*>(object);
-    if (button->Pressed) skinName = &button->GuiLayoutNamePressed;
-  }
-  if (control->GuiLayout != nullptr) {
-    const std::size_t first = quads.size();
-    control->GuiLayout->TileComponent(*skinName, topLeft, size, quads);
-    AddBatch(control->GuiLayout->Skin(), first);
-  }
-  if (object->Kind() == TObjectKind::Button && control->BitmapFont != nullptr &&
-      !control->Caption.empty()) {
-    glm::vec2 centerTopLeft = topLeft, centerSize = size;
-    if (control->GuiLayout != nullptr) {
-      control->GuiLayout->CenterRegion(*skinName, topLeft, size, centerTopLeft, centerSize);
-    }
-    const glm::vec2 extent = control->BitmapFont->TextExtent(control->Caption);
-    const glm::vec2 origin = centerTopLeft + 0.5f * (centerSize - extent) - glm::vec2(0.0f, 2.0f);
-    AddText(control->BitmapFont, control->Caption, origin, control->DefaultColor);
-  }
-}
-
-void TGLRenderer::TImpl::AddText(TGLWindowsBitmapFont* font, const std::string& text,
-                                 glm::vec2 origin, glm::vec4 color) {
-  if (font == nullptr || text.empty()) return;
-  const std::size_t first = quads.size();
-  font->LayoutText(text, origin, color, quads);
-  AddBatch(&font->Atlas(), first);
-}
-
-void TGLRenderer::TImpl::AddBatch(const TGLImage* texture, std::size_t firstQuad) {
-  const std::size_t count = quads.size() - firstQuad;
-  if (count == 0) return;
-  if (texture != nullptr && (texture->Width <= 0 || texture->Height <= 0)) {
-    // A picture that is missing its pixels cannot be drawn from.
-    quads.resize(firstQuad);
-    return;
-  }
-  if (!batches.empty()) {
-    TOverlayBatch& last = batches.back();
-    // Plain quads ignore the texture, so they join any batch.
-    if (last.Texture == texture || texture == nullptr || last.Texture == nullptr) {
-      if (last.Texture == nullptr) last.Texture = texture;
-      last.QuadCount += count;
-      return;
-    }
-  }
-  batches.push_back(TOverlayBatch{texture, firstQuad, count, false});
-}
-
 // ---- Drawing -------------------------------------------------------------------------------
 
-void TGLRenderer::TImpl::SetLighting(const TLitUniforms& u, const TGLFullScreenViewer& viewer,
-                                     const glm::mat4& viewProjection) {
+void TGLRenderer::TImpl::SetLighting(const TLitUniforms& u, const glm::mat4& viewProjection) {
+  const TGLLightSource* light = data.Light;
   glUniformMatrix4fv(u.ViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform3fv(u.Eye, 1, glm::value_ptr(eye));
+  glUniform3fv(u.Eye, 1, glm::value_ptr(data.Eye));
   glUniform4fv(u.MaterialAmbient, 1, glm::value_ptr(kDefaultMaterialAmbient));
-  glUniform4fv(u.SceneAmbient, 1, glm::value_ptr(viewer.SceneAmbient));
+  glUniform4fv(u.SceneAmbient, 1, glm::value_ptr(data.SceneAmbient));
   glUniform1i(u.LightOn, light != nullptr ? 1 : 0);
   if (light != nullptr) {
-    glUniform3fv(u.LightPosition, 1, glm::value_ptr(lightPosition));
+    glUniform3fv(u.LightPosition, 1, glm::value_ptr(data.LightPosition));
     glUniform4fv(u.LightAmbient, 1, glm::value_ptr(light->Ambient));
     glUniform4fv(u.LightDiffuse, 1, glm::value_ptr(light->Diffuse));
     glUniform3f(u.Attenuation, light->ConstAttenuation, light->LinearAttenuation,
@@ -716,133 +495,113 @@ void TGLRenderer::TImpl::DrawMesh(const TMeshDraw& d) {
   ++stats.DrawCalls;
 }
 
-void TGLRenderer::TImpl::DrawCubes() {
-  if (cubeInstances.empty()) return;
-  glBindVertexArray(cubeInstancedVao);
-  if (cubeInstanceBuffer.Update(cubeInstances.data(),
-                                cubeInstances.size() * sizeof(TCubeInstance))) {
+void TGLRenderer::TImpl::Upload() {
+  if (data.HasCamera) {
+    glBindVertexArray(cubeInstancedVao);
+    if (!data.Cubes.empty() &&
+        cubeInstanceBuffer.Update(data.Cubes.data(), data.Cubes.size() * sizeof(TCubeInstance))) {
+      ++stats.BufferUploads;
+    }
+    glBindVertexArray(lineVao);
+    if (!data.Segments.empty() &&
+        segmentBuffer.Update(data.Segments.data(), data.Segments.size() * sizeof(TSegment))) {
+      ++stats.BufferUploads;
+    }
+  }
+  if (data.Batches.empty()) return;
+  overlayVertices.clear();
+  batchStates.clear();
+  for (const TOverlayBatch& b : data.Batches) {
+    bool blend = false;
+    for (std::size_t i = b.FirstQuad; i < b.FirstQuad + b.QuadCount; ++i) {
+      const TOverlayQuad& q = data.Quads[i];
+      const TOverlayVertex tl{q.P0, q.Uv0, q.Color};
+      const TOverlayVertex tr{{q.P1.x, q.P0.y}, {q.Uv1.x, q.Uv0.y}, q.Color};
+      const TOverlayVertex br{q.P1, q.Uv1, q.Color};
+      const TOverlayVertex bl{{q.P0.x, q.P1.y}, {q.Uv0.x, q.Uv1.y}, q.Color};
+      overlayVertices.insert(overlayVertices.end(), {tl, tr, br, tl, br, bl});
+      if (q.Color.a < 1.0f) blend = true;
+    }
+    bool opaque = true;
+    GLuint texture = 0;
+    if (b.Texture != nullptr) texture = textures.Get(*b.Texture, stats.TextureUploads, &opaque);
+    // Blending costs a read of every covered pixel; skins are opaque and need none of it.
+    batchStates.push_back(TBatchState{texture, blend || !opaque});
+  }
+  glBindVertexArray(overlayVao);
+  if (overlayBuffer.Update(overlayVertices.data(),
+                           overlayVertices.size() * sizeof(TOverlayVertex))) {
     ++stats.BufferUploads;
   }
+}
+
+void TGLRenderer::TImpl::DrawCubes() {
+  if (data.Cubes.empty()) return;
+  glBindVertexArray(cubeInstancedVao);
   glEnable(GL_CULL_FACE);
   glDrawElementsInstanced(GL_TRIANGLES, kMeshIndexCount, GL_UNSIGNED_SHORT, nullptr,
-                          static_cast<GLsizei>(cubeInstances.size()));
+                          static_cast<GLsizei>(data.Cubes.size()));
   ++stats.DrawCalls;
-  stats.CubeInstances = static_cast<int>(cubeInstances.size());
 }
 
 void TGLRenderer::TImpl::DrawLines() {
-  if (segments.empty()) return;
+  if (data.Segments.empty()) return;
   glUseProgram(lineProgram);
   glUniformMatrix4fv(lineView, 1, GL_FALSE, glm::value_ptr(view));
   glUniformMatrix4fv(lineProjection, 1, GL_FALSE, glm::value_ptr(projection));
   glUniform2f(lineViewport, static_cast<float>(viewWidth), static_cast<float>(viewHeight));
   glBindVertexArray(lineVao);
-  if (segmentBuffer.Update(segments.data(), segments.size() * sizeof(TSegment))) {
-    ++stats.BufferUploads;
-  }
   // The rectangles turn either way depending on the segment's direction on screen.
   glDisable(GL_CULL_FACE);
-  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(segments.size()));
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(data.Segments.size()));
   ++stats.DrawCalls;
-  stats.LineSegments = static_cast<int>(segments.size());
 }
 
-TGLRenderer::TImpl::TParticleGpu& TGLRenderer::TImpl::ParticleGpu(const TGLFireFXManager* manager) {
-  for (TParticleGpu& g : particleGpus) {
-    if (g.Manager == manager) return g;
-  }
-  TParticleGpu& g = particleGpus.emplace_back();
-  g.Manager = manager;
-  glGenVertexArrays(1, &g.Vao);
-  glGenBuffers(1, &g.Vbo);
-  glBindVertexArray(g.Vao);
-  glBindBuffer(GL_ARRAY_BUFFER, g.Vbo);
-  using P = TGLFireFXManager::TParticle;
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(P), Offset(offsetof(P, Position)));
-  glVertexAttribDivisor(0, 1);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(P), Offset(offsetof(P, Age)));
-  glVertexAttribDivisor(1, 1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(P), Offset(offsetof(P, Life)));
-  glVertexAttribDivisor(2, 1);
-  return g;
-}
-
-void TGLRenderer::TImpl::DrawFires() {
-  if (fires.empty()) return;
-  glUseProgram(particleProgram);
-  glUniformMatrix4fv(particleView, 1, GL_FALSE, glm::value_ptr(view));
-  glUniformMatrix4fv(particleProjection, 1, GL_FALSE, glm::value_ptr(projection));
+void TGLRenderer::TImpl::DrawFlames(const TScreenRect& clip) {
+  if (data.Flames.empty()) return;
+  glUseProgram(flameProgram);
+  glUniformMatrix4fv(flameView, 1, GL_FALSE, glm::value_ptr(view));
+  glUniformMatrix4fv(flameProjection, 1, GL_FALSE, glm::value_ptr(projection));
+  glBindVertexArray(flameVao);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (const TGLFireFXManager* fire : fires) {
-    const auto& particles = fire->Particles();
-    if (particles.empty()) continue;
-    TParticleGpu& g = ParticleGpu(fire);
-    glBindVertexArray(g.Vao);
-    if (!g.Uploaded || g.Version != fire->Version()) {
-      gl::UploadGrowing(g.Vbo, particles.data(),
-                        particles.size() * sizeof(TGLFireFXManager::TParticle), g.Capacity);
-      g.Version = fire->Version();
-      g.Count = static_cast<GLsizei>(particles.size());
-      g.Uploaded = true;
-      ++stats.BufferUploads;
-    }
-    glUniform1f(particleSize, fire->ParticleSize);
-    glUniform4fv(particleInner, 1, glm::value_ptr(fire->InnerColor));
-    glUniform4fv(particleOuter, 1, glm::value_ptr(fire->OuterColor));
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, g.Count);
+  for (const TFlameDraw& f : data.Flames) {
+    if (!f.Rect.Meets(clip)) continue;
+    glUniform3fv(flameBase, 1, glm::value_ptr(f.Base));
+    glUniform2fv(flameSize, 1, glm::value_ptr(f.Size));
+    glUniform4fv(flameInner, 1, glm::value_ptr(f.Fire->InnerColor));
+    glUniform4fv(flameOuter, 1, glm::value_ptr(f.Fire->OuterColor));
+    glUniform1f(flameTime, f.Time);
+    glUniform1f(flameIntensity, f.Intensity);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
     ++stats.DrawCalls;
-    stats.Particles += g.Count;
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }
 
 void TGLRenderer::TImpl::DrawOverlays() {
-  if (batches.empty()) return;
-  overlayVertices.clear();
-  for (TOverlayBatch& b : batches) {
-    b.Translucent = false;
-    for (std::size_t i = b.FirstQuad; i < b.FirstQuad + b.QuadCount; ++i) {
-      const TOverlayQuad& q = quads[i];
-      const bool plain = q.Uv0 == kPlainUv && q.Uv1 == kPlainUv;
-      const glm::vec2 uv0 = plain ? kPlainUv : q.Uv0, uv1 = plain ? kPlainUv : q.Uv1;
-      const TOverlayVertex tl{q.P0, uv0, q.Color};
-      const TOverlayVertex tr{{q.P1.x, q.P0.y}, {uv1.x, uv0.y}, q.Color};
-      const TOverlayVertex br{q.P1, uv1, q.Color};
-      const TOverlayVertex bl{{q.P0.x, q.P1.y}, {uv0.x, uv1.y}, q.Color};
-      overlayVertices.insert(overlayVertices.end(), {tl, tr, br, tl, br, bl});
-      if (q.Color.a < 1.0f) b.Translucent = true;
-    }
-  }
+  if (data.Batches.empty()) return;
   glUseProgram(overlayProgram);
   glUniform2f(overlayViewport, static_cast<float>(viewWidth), static_cast<float>(viewHeight));
   glBindVertexArray(overlayVao);
-  if (overlayBuffer.Update(overlayVertices.data(),
-                           overlayVertices.size() * sizeof(TOverlayVertex))) {
-    ++stats.BufferUploads;
-  }
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glBindSampler(0, nearestSampler);
-  for (const TOverlayBatch& b : batches) {
-    bool opaque = true;
+  for (std::size_t i = 0; i < data.Batches.size(); ++i) {
+    const TOverlayBatch& b = data.Batches[i];
     if (b.Texture != nullptr) {
-      glBindTexture(GL_TEXTURE_2D, textures.Get(*b.Texture, stats.TextureUploads, &opaque));
+      glBindTexture(GL_TEXTURE_2D, batchStates[i].Texture);
       glUniform2f(overlayTextureSize, static_cast<float>(b.Texture->Width),
                   static_cast<float>(b.Texture->Height));
     }
-    // Blending costs a read of every covered pixel; skins are opaque and need none of it.
-    if (opaque && !b.Translucent) {
-      glDisable(GL_BLEND);
-    } else {
+    if (batchStates[i].Blend) {
       glEnable(GL_BLEND);
+    } else {
+      glDisable(GL_BLEND);
     }
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(6 * b.FirstQuad),
                  static_cast<GLsizei>(6 * b.QuadCount));
@@ -850,7 +609,39 @@ void TGLRenderer::TImpl::DrawOverlays() {
   }
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
-  stats.OverlayQuads = static_cast<int>(quads.size());
+}
+
+void TGLRenderer::TImpl::DrawScene(const TScreenRect& clip) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_BLEND);
+  if (data.HasCamera) {
+    const glm::mat4 viewProjection = projection * view;
+    glEnable(GL_DEPTH_TEST);
+    // Of two surfaces at the same depth, the one drawn first stays.
+    glDepthFunc(GL_LESS);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glEnable(GL_PRIMITIVE_RESTART);
+    glPrimitiveRestartIndex(kRestartIndex);
+
+    glUseProgram(litProgram);
+    SetLighting(lit, viewProjection);
+    // What lies wholly outside the rectangle being drawn is left out: the software rasteriser
+    // would shade its vertices only to clip them away.
+    for (const THeightFieldDraw& d : data.HeightFields) {
+      if (d.Rect.Meets(clip)) DrawHeightField(d);
+    }
+    for (const TMeshDraw& d : data.Meshes) {
+      if (d.Rect.Meets(clip)) DrawMesh(d);
+    }
+
+    glUseProgram(litInstancedProgram);
+    SetLighting(litInstanced, viewProjection);
+    DrawCubes();
+    DrawLines();
+    DrawFlames(clip);
+  }
+  DrawOverlays();
 }
 
 // ---- The renderer --------------------------------------------------------------------------
@@ -864,82 +655,67 @@ bool TGLRenderer::HasFrame() const {
 const TRenderStats& TGLRenderer::LastFrameStats() const {
   return impl_->stats;
 }
+void TGLRenderer::SetKeepsFrame(bool keeps) {
+  impl_->keepsFrame = keeps;
+  if (!keeps) impl_->builder.Invalidate();
+}
+void TGLRenderer::Invalidate() {
+  impl_->builder.Invalidate();
+}
 
 void TGLRenderer::Render(const TGLFullScreenViewer& viewer, int framebufferWidth,
                          int framebufferHeight) {
   TImpl& r = *impl_;
   r.stats = TRenderStats{};
-  r.viewWidth = std::max(viewer.Width, 1);
-  r.viewHeight = std::max(viewer.Height, 1);
+  if (!r.keepsFrame || framebufferHeight != r.framebufferHeight) r.builder.Invalidate();
+  r.builder.Build(viewer, r.data);
+  r.viewWidth = r.data.ViewWidth;
+  r.viewHeight = r.data.ViewHeight;
   r.framebufferHeight = framebufferHeight;
-  (void)framebufferWidth;
-
-  if (viewer.Camera != nullptr) {
-    r.projection = viewer.Camera->ProjectionMatrix(viewer.Width, viewer.Height);
-    r.view = viewer.Camera->ViewMatrix();
-  } else {
-    r.projection = glm::mat4(1.0f);
-    r.view = glm::mat4(1.0f);
-  }
-  r.eye = glm::vec3(glm::inverse(r.view)[3]);
-  r.focalPixels = std::max(0.5f * static_cast<float>(r.viewHeight) * r.projection[1][1], 1.0f);
-
-  r.cubeInstances.clear();
-  r.segments.clear();
-  r.meshDraws.clear();
-  r.heightFieldDraws.clear();
-  r.fires.clear();
-  r.quads.clear();
-  r.batches.clear();
-  r.light = nullptr;
-  if (viewer.SceneRoot != nullptr) r.Collect(viewer.SceneRoot, glm::mat4(1.0f));
-
-  const glm::mat4 viewProjection = r.projection * r.view;
+  r.projection = r.data.Projection;
+  r.view = r.data.View;
+  r.hasFrame = true;
+  r.stats.CubeInstances = static_cast<int>(r.data.Cubes.size());
+  r.stats.LineSegments = static_cast<int>(r.data.Segments.size());
+  r.stats.Flames = static_cast<int>(r.data.Flames.size());
+  r.stats.OverlayQuads = static_cast<int>(r.data.Quads.size());
+  // Nothing changed: the framebuffer still shows this very frame.
+  if (r.data.Damage.empty()) return;
 
   glViewport(0, framebufferHeight - r.viewHeight, r.viewWidth, r.viewHeight);
-  glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
-  glClearColor(viewer.BackgroundColor.r, viewer.BackgroundColor.g, viewer.BackgroundColor.b,
-               viewer.BackgroundColor.a);
+  const glm::vec4& bg = r.data.Background;
+  glClearColor(bg.r, bg.g, bg.b, bg.a);
   glClearDepth(1.0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glActiveTexture(GL_TEXTURE0);
-  glDisable(GL_BLEND);
-
-  if (viewer.Camera != nullptr) {
-    glEnable(GL_DEPTH_TEST);
-    // Of two surfaces at the same depth, the one drawn first stays.
-    glDepthFunc(GL_LESS);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_BACK);
-    glEnable(GL_PRIMITIVE_RESTART);
-    glPrimitiveRestartIndex(kRestartIndex);
-
-    glUseProgram(r.litProgram);
-    r.SetLighting(r.lit, viewer, viewProjection);
-    for (const TImpl::THeightFieldDraw& d : r.heightFieldDraws) r.DrawHeightField(d);
-    for (const TImpl::TMeshDraw& d : r.meshDraws) r.DrawMesh(d);
-
-    glUseProgram(r.litInstancedProgram);
-    r.SetLighting(r.litInstanced, viewer, viewProjection);
-    r.DrawCubes();
-    r.DrawLines();
-    r.DrawFires();
+  r.Upload();
+  if (r.data.FullRedraw) {
+    // The whole framebuffer, also where it reaches beyond the view.
+    glDisable(GL_SCISSOR_TEST);
+    r.stats.DamagedPixels = static_cast<long long>(framebufferWidth) * framebufferHeight;
+    r.DrawScene(TScreenRect{0, 0, r.viewWidth, r.viewHeight});
+  } else {
+    glEnable(GL_SCISSOR_TEST);
+    // The draw calls of one pass are counted: the others repeat them in other rectangles.
+    const int calls = r.stats.DrawCalls;
+    int perPass = 0;
+    for (std::size_t i = 0; i < r.data.Damage.size(); ++i) {
+      const TScreenRect& d = r.data.Damage[i];
+      glScissor(d.X0, framebufferHeight - d.Y1, d.X1 - d.X0, d.Y1 - d.Y0);
+      r.stats.DamagedPixels += d.Area();
+      r.DrawScene(d);
+      if (i == 0) perPass = r.stats.DrawCalls - calls;
+    }
+    r.stats.DrawCalls = calls + perPass;
+    glDisable(GL_SCISSOR_TEST);
   }
-  r.DrawOverlays();
   glBindVertexArray(0);
-  r.hasFrame = true;
 }
 
 glm::vec3 TGLRenderer::UnprojectPixel(const glm::mat4& projection, const glm::mat4& view, int width,
                                       int height, int x, int y, float depth) {
-  const glm::dmat4 inverse = glm::inverse(glm::dmat4(projection) * glm::dmat4(view));
-  const double nx = (x + 0.5) / width * 2.0 - 1.0;
-  const double ny = ((height - 1 - y) + 0.5) / height * 2.0 - 1.0;
-  const double nz = 2.0 * static_cast<double>(depth) - 1.0;
-  const glm::dvec4 p = inverse * glm::dvec4(nx, ny, nz, 1.0);
-  return glm::vec3(glm::dvec3(p) / p.w);
+  return vantrel::UnprojectPixel(projection, view, width, height, x, y, depth);
 }
 
 glm::vec3 TGLRenderer::PixelToWorld(int x, int y) const {

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Measures the game against a bare program (the same window set-up, clear and present only) and
+# prints one table: the frame logic through Google Benchmark, then frame times of the menu,
+# placement, battle (flame on the player's sea) and game-over views at 1024x768 and 1920x1080,
+# each in half-second slices alternating with bare frames, then start-up to the first presented
+# frame and peak resident memory beside the bare program's. Installs what is missing, builds in
+# build-bench/ and runs under Xvfb servers of its own on free display numbers.
+#   ./bench.sh            the full run (a few minutes)
+#   ./bench.sh --quick    fewer frames and runs, for a first look
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+
+frames=300
+slices=4
+runs=5
+if [ "${1:-}" = "--quick" ]; then
+  frames=60
+  slices=2
+  runs=2
+fi
+
+scripts/install-deps.sh --bench >&2
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCHMARKS=ON >/dev/null
+cmake --build build-bench -j"$(nproc)" --target vantrel vantrel_bare vantrel_frame_bench \
+  vantrel_bench vantrel_probe >&2
+
+scratch=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Starts Xvfb at WxH on a display number it picks itself and sets DISPLAY.
+start_xvfb() {
+  rm -f "$scratch/display"
+  Xvfb -displayfd 3 -screen 0 "$1"x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$scratch/display" ] || { echo "bench.sh: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -n1 "$scratch/display")"
+}
+stop_xvfb() {
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+}
+
+# One run of a program with the probe: "startup_ms peak_rss_kb".
+probe_run() {
+  local out="$scratch/probe"
+  rm -f "$out"
+  (cd "$root/build-bench" && VANTREL_PROBE_OUT="$out" VANTREL_PROBE_SECONDS=1 \
+    LD_PRELOAD="$root/build-bench/libvantrel_probe.so" VANTREL_PROBE_T0="$(date +%s%N)" \
+    timeout 60 "$1" >/dev/null 2>&1) || true
+  if [ -s "$out" ]; then cat "$out"; else echo "nan nan"; fi
+}
+
+median() { sort -g | awk '{v[NR]=$1} END {if (NR==0) print "nan"; else if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
+
+echo "Frame logic (Google Benchmark, headless, CPU time of its one thread)" >&2
+(cd build-bench && ./vantrel_bench --benchmark_format=csv 2>/dev/null) |
+  awk -F, 'NR>1 && $1 ~ /^"?BM_/ {gsub(/"/,"",$1); print $1, $4, $5}' >"$scratch/logic"
+
+: >"$scratch/frames"
+: >"$scratch/startup"
+for size in 1024x768 1920x1080; do
+  echo "Frames at $size" >&2
+  start_xvfb "$size"
+  (cd build-bench && ./vantrel_frame_bench --frames "$frames" --slices "$slices") >"$scratch/out"
+  grep -v '^#' "$scratch/out" >>"$scratch/frames"
+  grep -m1 '^# renderer' "$scratch/out" | sed 's/^# renderer //' >"$scratch/renderer" || true
+  : >"$scratch/game_runs"
+  : >"$scratch/bare_runs"
+  for _ in $(seq "$runs"); do
+    probe_run ./vantrel >>"$scratch/game_runs"
+    probe_run ./vantrel_bare >>"$scratch/bare_runs"
+  done
+  echo "$size $(cut -d' ' -f1 "$scratch/game_runs" | median) $(cut -d' ' -f1 "$scratch/bare_runs" | median)" \
+    "$(cut -d' ' -f2 "$scratch/game_runs" | median) $(cut -d' ' -f2 "$scratch/bare_runs" | median)" \
+    >>"$scratch/startup"
+  stop_xvfb
+done
+
+budget_of() { case "$1" in menu) echo 2 ;; *) echo 3 ;; esac; }
+
+{
+  echo "| measure | size | game | bare | ratio | budget | |"
+  echo "|---|---|---|---|---|---|---|"
+  while read -r name time unit; do
+    case "$name" in
+      *FrameLogic)
+        ok=$(awk -v t="$time" -v u="$unit" 'BEGIN {us = (u == "ns") ? t / 1000 : (u == "ms") ? t * 1000 : t; print (us <= 50) ? "ok" : "MISSED"}')
+        printf "| %s (CPU time) | headless | %.2f %s | | | 50 us | %s |\n" "$name" "$time" "$unit" "$ok" ;;
+      *) printf "| %s (CPU time) | headless | %.2f %s | | | | |\n" "$name" "$time" "$unit" ;;
+    esac
+  done <"$scratch/logic"
+  while read -r view size gmed gp90 bmed bp90 ratio n; do
+    budget=$(budget_of "$view")
+    ok=$(awk -v r="$ratio" -v b="$budget" 'BEGIN {print (r <= b) ? "ok" : "MISSED"}')
+    printf "| %s frame, median / p90 (%s frames) | %s | %.2f / %.2f ms | %.2f / %.2f ms | %.2f | %s | %s |\n" \
+      "$view" "$n" "$size" "$gmed" "$gp90" "$bmed" "$bp90" "$ratio" "$budget" "$ok"
+  done <"$scratch/frames"
+  while read -r size gs bs gr br; do
+    awk -v s="$size" -v gs="$gs" -v bs="$bs" -v gr="$gr" -v br="$br" 'BEGIN {
+      r1 = gs / bs; r2 = gr / br
+      printf "| start-up to first frame | %s | %.0f ms | %.0f ms | %.2f | 1.3 | %s |\n", s, gs, bs, r1, (r1 <= 1.3) ? "ok" : "MISSED"
+      printf "| peak resident memory | %s | %.1f MB | %.1f MB | %.2f | 1.3 | %s |\n", s, gr / 1024, br / 1024, r2, (r2 <= 1.3) ? "ok" : "MISSED"
+    }'
+  done <"$scratch/startup"
+}
+echo
+echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(($(grep MemTotal /proc/meminfo | awk '{print $2}') / 1024 / 1024)) GB, $(cat "$scratch/renderer") under Xvfb, $(date -u +%Y-%m-%d)"

@@ -1,0 +1,95 @@
+// The frame logic without drawing, view by view on the headless form (the battle with the
+// status text, the sea by turn and the rebuild of the player's sea, 4,900 samples through its
+// height handler), and the draw-data builder's walk of the game's scene.
+#include <benchmark/benchmark.h>
+
+#include "form_fixture.h"
+#include "platform/draw_builder.h"
+
+namespace vantrel {
+namespace {
+
+void PlaceFleet(testing::TFormHarness& h) {
+  TForm1& f = *h.form;
+  auto press = [&](int X, int Y) {
+    const glm::ivec2 p = h.CellPixel(X, Y);
+    f.GLSceneViewerMouseMove(0, p.x, p.y);
+    f.GLSceneViewerMouseDown(TMouseButton::mbLeft, 0, p.x, p.y);
+    h.Frame();
+  };
+  f.NewGameMouseUp(f.NewGame, TMouseButton::mbLeft, 0, 0, 0);
+  h.Frame();
+  for (int x : {1, 3, 5, 7, 9}) press(x, 1);
+  for (int y : {3, 5, 7}) press(1, y);
+  for (int y : {3, 5}) press(6, y);
+  press(9, 9);
+}
+
+// One frame of the frame driver in a view, the sea rebuilt when asked as drawing would.
+void RunFrames(benchmark::State& state, testing::TFormHarness& h) {
+  TForm1& form = *h.form;
+  form.hff->BuildMeshIfNeeded();
+  for (auto _ : state) {
+    form.cadProgress(0.016, 1.0);
+    form.hff->BuildMeshIfNeeded();
+    benchmark::DoNotOptimize(form.hff->Vertices().data());
+  }
+}
+
+void BM_MenuFrameLogic(benchmark::State& state) {
+  testing::TFormHarness h;
+  RunFrames(state, h);
+}
+BENCHMARK(BM_MenuFrameLogic)->Unit(benchmark::kMicrosecond);
+
+void BM_PlacementFrameLogic(benchmark::State& state) {
+  testing::TFormHarness h;
+  h.form->NewGameMouseUp(h.form->NewGame, TMouseButton::mbLeft, 0, 0, 0);
+  h.Frame();
+  RunFrames(state, h);
+}
+BENCHMARK(BM_PlacementFrameLogic)->Unit(benchmark::kMicrosecond);
+
+void BM_BattleFrameLogic(benchmark::State& state) {
+  testing::TFormHarness h;
+  TForm1& form = *h.form;
+  form.gameStarted = true;
+  form.playing = true;
+  form.players[1].myTurn = true;
+  form.turnTimer = 0.0f;
+  RunFrames(state, h);
+}
+BENCHMARK(BM_BattleFrameLogic)->Unit(benchmark::kMicrosecond);
+
+void BM_GameOverFrameLogic(benchmark::State& state) {
+  testing::TFormHarness h;
+  PlaceFleet(h);
+  h.form->players[2].cellsLeft = 0;
+  h.Frame();
+  RunFrames(state, h);
+}
+BENCHMARK(BM_GameOverFrameLogic)->Unit(benchmark::kMicrosecond);
+
+// The builder's walk of the battle's scene at 1920 x 1080 (draw data and damage), with the
+// player's sea rebuilt to the same cells every frame as the frame driver asks.
+void BM_BuildDrawData(benchmark::State& state) {
+  testing::TFormHarness h(1920, 1080);
+  PlaceFleet(h);
+  TForm1& form = *h.form;
+  form.players[1].myTurn = false;
+  form.players[2].myTurn = true;
+  form.turnTimer = 1.0e6f;
+  h.Frame();
+  TDrawDataBuilder builder;
+  TDrawData data;
+  builder.Build(form.GLSceneViewer, data);
+  for (auto _ : state) {
+    form.hff->StructureChanged();
+    builder.Build(form.GLSceneViewer, data);
+    benchmark::DoNotOptimize(data.Damage.data());
+  }
+}
+BENCHMARK(BM_BuildDrawData)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vantrel

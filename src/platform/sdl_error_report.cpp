@@ -1,0 +1,23 @@
+// The application's error report: a modal box through SDL, mirrored to standard error.
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/error_report.h"
+
+namespace vantrel {
+
+void TApplicationErrorReport::Report(const std::string& message) {
+  const std::string text = WithFullStop(message);
+  std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
+  std::fflush(stderr);
+  if (ShowMessageBox && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    // With the game's window as parent SDL uses that window's own system for the box instead of
+    // trying others first (an external dialog program that may not be installed).
+    // Where no box can be shown, the line on standard error stands alone.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_.c_str(), text.c_str(),
+                             SDL_GL_GetCurrentWindow());
+  }
+}
+
+}  // namespace vantrel
