@@ -9,7 +9,9 @@ packages=(
 )
 if [ "${1:-}" = "--test" ]; then
   # xfonts-base: the X server's core fonts, which SDL's message boxes need under Xvfb.
-  packages+=(xvfb xauth xfonts-base xdotool imagemagick x11-utils clang-format)
+  # desktop-file-utils and appstream: the validators of the installed .desktop file and metadata.
+  packages+=(xvfb xauth xfonts-base xdotool imagemagick x11-utils clang-format python3
+    desktop-file-utils appstream)
 fi
 
 missing=()

@@ -55,8 +55,11 @@ class Session:
         self.test_name = test_name
         self.work = tempfile.mkdtemp(prefix="vantrel-e2e.")
         self.game_dir = os.path.join(self.work, "game")
-        self.shot_dir = os.path.join(self.work, "shots")
-        os.makedirs(self.shot_dir)
+        # Where the program, its data and its high-score list are, and where it runs from.
+        self.data_dir = self.game_dir
+        self.score_dir = self.game_dir
+        self.run_dir = self.game_dir
+        self.xdg_data_home = None
         self.xvfb = None
         self.game = None
         self.game_err = None
@@ -100,14 +103,33 @@ class Session:
         return env
 
     def stage_game(self):
+        """A copy of the game and its data in a scratch folder: score.txt beside the program."""
         os.makedirs(self.game_dir)
         shutil.copy2(self.game_binary, os.path.join(self.game_dir, "vantrel"))
         shutil.copytree(os.path.join(self.build_dir, "data"), os.path.join(self.game_dir, "data"))
 
+    def install_game(self):
+        """Installs the build into a scratch prefix; the game then runs from another folder with
+        its own XDG data folder, where it must keep its high-score list."""
+        prefix = os.path.join(self.work, "prefix")
+        subprocess.run(["cmake", "--install", self.build_dir, "--prefix", prefix], check=True,
+                       stdout=subprocess.DEVNULL)
+        self.prefix = prefix
+        self.game_dir = os.path.join(prefix, "bin")
+        self.data_dir = os.path.join(prefix, "share", "vantrel")
+        self.run_dir = os.path.join(self.work, "elsewhere")
+        os.makedirs(self.run_dir)
+        self.xdg_data_home = os.path.join(self.work, "xdg-data")
+        self.score_dir = os.path.join(self.xdg_data_home, "vantrel")
+
     def start_game(self, *args):
         self.game_err = open(os.path.join(self.work, "game.err"), "wb")
-        self.game = subprocess.Popen(["./vantrel", *args], cwd=self.game_dir, env=self.env(),
-                                     stdout=subprocess.DEVNULL, stderr=self.game_err)
+        env = self.env()
+        if self.xdg_data_home is not None:
+            env["XDG_DATA_HOME"] = self.xdg_data_home
+        self.game = subprocess.Popen([os.path.join(self.game_dir, "vantrel"), *args],
+                                     cwd=self.run_dir, env=env, stdout=subprocess.DEVNULL,
+                                     stderr=self.game_err)
 
     def game_running(self):
         return self.game is not None and self.game.poll() is None

@@ -1,7 +1,9 @@
 # A whole game with the real program under Xvfb, driven only through xdotool and read only through
 # screenshots: menu and high-score list, the fleet placed by clicks (one turn, one drag, one
 # refused cell), the battle to its end with checks on every turn, the score file, and Escape.
-# Usage: test_whole_game.py GAME_BINARY WIDTH HEIGHT
+# Usage: test_whole_game.py GAME_BINARY WIDTH HEIGHT [--installed]
+# With --installed the build is installed into a scratch prefix and run from another folder; the
+# high-score list must then be the one in $XDG_DATA_HOME/vantrel.
 import os
 import random
 import subprocess
@@ -11,6 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import TestFailure, colour_near, run  # noqa: E402
 
 GAME, WIDTH, HEIGHT = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+INSTALLED = sys.argv[4:] == ["--installed"]
 
 # CR LF line ends; ranks 1, 2 and 4 taken. Any score of this game (at most 1020) beats the empty
 # rank 3 and nothing above it.
@@ -63,8 +66,12 @@ SHIP_CLASSES = ("small", "medium", "large", "gigantic")
 
 def main(s):
     s.start_xvfb(WIDTH, HEIGHT)
-    s.stage_game()
-    score_path = os.path.join(s.game_dir, "score.txt")
+    if INSTALLED:
+        s.install_game()
+        os.makedirs(s.score_dir)
+    else:
+        s.stage_game()
+    score_path = os.path.join(s.score_dir, "score.txt")
     with open(score_path, "wb") as f:
         f.write(FIXTURE)
 
@@ -85,7 +92,7 @@ def main(s):
     s.start_game()
 
     # --- the menu -----------------------------------------------------------------------------
-    skin = os.path.join(s.game_dir, "data", "GUI", "DefaultSkin.bmp")
+    skin = os.path.join(s.data_dir, "data", "GUI", "DefaultSkin.bmp")
     face = tuple(int(v) for v in subprocess.run(
         ["convert", skin, "-format", "%[fx:int(255*p{20,75}.r)] %[fx:int(255*p{20,75}.g)] "
          "%[fx:int(255*p{20,75}.b)]", "info:"], check=True, stdout=subprocess.PIPE,
@@ -283,7 +290,11 @@ def main(s):
                           f"{FLEET_POINTS - 5 * misses}")
     if hits < 21 and not (20 * hits - 5 * misses <= score <= 80 * hits - 5 * misses):
         raise TestFailure(f"recorded score {score} does not fit {hits} hits and {misses} misses")
+    if INSTALLED:
+        for folder in (s.game_dir, s.run_dir):
+            if os.path.exists(os.path.join(folder, "score.txt")):
+                raise TestFailure(f"the installed game wrote score.txt into {folder}")
     print(f"{WIDTH}x{HEIGHT}: {turns} turns, {hits} hits, {misses} misses, score {score}")
 
 
-run(main, GAME, f"whole_game_{WIDTH}x{HEIGHT}")
+run(main, GAME, f"whole_game_{WIDTH}x{HEIGHT}" + ("_installed" if INSTALLED else ""))
