@@ -7,10 +7,14 @@ packages=(
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libglm-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev googletest libbenchmark-dev
 )
+if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--headless" ]; then
+  # A virtual X server, for the demo on a machine without a display (./run.sh) and for the tests.
+  packages+=(xvfb xauth xfonts-base)
+fi
 if [ "${1:-}" = "--test" ]; then
   # xfonts-base: the X server's core fonts, which SDL's message boxes need under Xvfb.
   # desktop-file-utils and appstream: the validators of the installed .desktop file and metadata.
-  packages+=(xvfb xauth xfonts-base xdotool imagemagick x11-utils clang-format python3
+  packages+=(xdotool imagemagick x11-utils clang-format python3
     desktop-file-utils appstream)
 fi
 

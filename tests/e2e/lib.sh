@@ -116,17 +116,17 @@ wait_for_menu() {
   wait_for_picture "the menu" 20 menu menu_shown
 }
 
-# Waits for the game to end and prints its exit code.
+# Waits for the game to end and sets EXIT_CODE to its exit code (not in a subshell: only this
+# shell can wait for its child).
 wait_for_exit() {
   local deadline=$((SECONDS + 15))
   while kill -0 "$GAME_PID" 2>/dev/null; do
     [ "$SECONDS" -lt "$deadline" ] || fail "timed out after 15 s waiting for the game to end"
     sleep 0.1
   done
-  local code=0
-  wait "$GAME_PID" || code=$?
+  EXIT_CODE=0
+  wait "$GAME_PID" || EXIT_CODE=$?
   GAME_PID=""
-  echo "$code"
 }
 
 # The one mapped top-level window smaller than the screen: SDL's message box, which has no

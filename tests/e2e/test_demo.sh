@@ -14,7 +14,7 @@ wait_for_menu
 status_text() { [ "$(count_colour "$1" 0 0 200 130 "112 219 147" 40)" -gt 100 ]; }
 wait_for_picture "the demo to start a game" 20 placing status_text
 xdotool key Escape
-code=$(wait_for_exit)
+wait_for_exit; code=$EXIT_CODE
 [ "$code" -eq 0 ] || fail "Escape ended the demo with code $code"
 
 shots="$WORK_DIR/shots"

@@ -60,6 +60,6 @@ kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null || true
 start_game
 wait_for_menu
 click 459 484
-code=$(wait_for_exit)
+wait_for_exit; code=$EXIT_CODE
 [ "$code" -eq 0 ] || fail "Exit ended with code $code"
 echo "ok"

@@ -13,7 +13,7 @@ grep -q "^Vantrel: .*GLX" "$WORK_DIR/game.err" ||
   fail "no line on standard error naming the failure: $(cat "$WORK_DIR/game.err")"
 kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended without waiting for the box"
 close_message_box
-code=$(wait_for_exit)
+wait_for_exit; code=$EXIT_CODE
 [ "$code" -ne 0 ] || fail "exit code 0 after a start-up failure"
 lines=$(wc -l <"$WORK_DIR/game.err")
 [ "$lines" -eq 1 ] || fail "expected one line on standard error, got $lines"

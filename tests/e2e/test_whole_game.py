@@ -258,9 +258,12 @@ def main(s):
         if game_over:
             break
 
-        # The computer's turn: our sea shows; a click on the computer's sea is ignored.
-        s.wait_for("the computer's turn (the player's sea)", 10,
-                   lambda shot: player_sea_shown(shot) or game_over_text(shot))
+        # The computer's turn: our sea shows; a click on the computer's sea is ignored. The click
+        # goes at once: the turn comes back in the frame after the pause, while our sea still
+        # shows for that one frame.
+        if not player_sea_shown(s.recent[-1]):
+            s.wait_for("the computer's turn (the player's sea)", 10,
+                       lambda shot: player_sea_shown(shot) or game_over_text(shot))
         if game_over_text(s.recent[-1]):
             break
         candidates = [c for c in queue if comp[c] == "water"]
