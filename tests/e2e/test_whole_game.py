@@ -1,7 +1,7 @@
 # A whole game with the real program under Xvfb, driven only through xdotool and read only through
 # screenshots: menu and high-score list, the fleet placed by clicks (one turn, one drag, one
 # refused cell), the battle to its end with checks on every turn, the score file, and Escape.
-# Usage: test_whole_game.py GAME_BINARY WIDTH HEIGHT [--installed] [--no-ignored-click-check]
+# Usage: test_whole_game.py GAME_BINARY WIDTH HEIGHT [--installed]
 # With --installed the build is installed into a scratch prefix and run from another folder; the
 # high-score list must then be the one in $XDG_DATA_HOME/vantrel.
 import os
@@ -14,12 +14,6 @@ from e2e_support import TestFailure, colour_near, run  # noqa: E402
 
 GAME, WIDTH, HEIGHT = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 INSTALLED = "--installed" in sys.argv[4:]
-# A click while the computer's turn is on screen must change nothing. At 1920x1080 on a loaded
-# machine a frame can take long enough that such a click lands in the one frame in which the
-# turn has already come back while the player's sea still shows (the frame driver hands the
-# turn over at the end of a frame and switches the sea at the start of the next), and is then
-# rightly taken as a shot: there the check is left to the 1024x768 run.
-CHECK_IGNORED_CLICKS = "--no-ignored-click-check" not in sys.argv[4:]
 
 # CR LF line ends; ranks 1, 2 and 4 taken. Any score of this game (at most 1020) beats the empty
 # rank 3 and nothing above it.
@@ -195,12 +189,27 @@ def main(s):
         return shot.count(WIDTH // 2 - 200, HEIGHT // 2, 400, 110, red) > 300
 
     comp = {c: "water" for X in range(1, 11) for Y in range(1, 11) for c in [(X, Y)]}
-    pending_miss = None  # our last shot, taken as a miss when the view switched at once
-    ignored_click = None  # a cell clicked during the computer's turn
-    hits = misses = turns = 0
+    # Our last shot and the click sent right behind it, when the view switched before the shot
+    # showed: resolved from the computer's sea at our next turn.
+    pending = None
+    hits = misses = turns = ignored_checked = 0
     queue = [c for c in comp]
     random.Random(WIDTH).shuffle(queue)
     game_over = False
+
+    def next_target():
+        while comp[queue[-1]] != "water":
+            queue.pop()
+        return queue.pop()
+
+    def record_hit(c):
+        nonlocal hits
+        comp[c] = "hit"
+        hits += 1
+        X, Y = c
+        for n in [(X + 1, Y), (X - 1, Y), (X, Y + 1), (X, Y - 1)]:
+            if comp.get(n) == "water":
+                queue.append(n)
 
     def check_computer_sea(shot):
         for c, state in comp.items():
@@ -219,22 +228,51 @@ def main(s):
         if state == "over":
             break
         shot = s.recent[-1]
-        if pending_miss is not None:
-            comp[pending_miss] = "miss"
-            misses += 1
-            pending_miss = None
-        if ignored_click is not None and shows(shot, *ignored_click) != "water":
-            raise TestFailure(f"a click during the computer's turn fired at {ignored_click}")
-        ignored_click = None
+        if pending is not None:
+            target, follow = pending
+            pending = None
+            if target is not None:
+                seen = shows(shot, *target)
+                if seen == "miss":
+                    comp[target] = "miss"
+                    misses += 1
+                elif seen == "hit" and follow is not None and shows(shot, *follow) == "miss":
+                    # A hit keeps the turn: the click behind it was our next shot, and missed.
+                    record_hit(target)
+                    comp[follow] = "miss"
+                    misses += 1
+                    follow = None
+                else:
+                    raise TestFailure(f"after the turn passed, our shot at {target} shows {seen}"
+                                      f" and the click behind it at {follow} shows "
+                                      f"{shows(shot, *follow) if follow else None}")
+            if follow is not None:
+                # It came during the computer's turn and must have changed nothing.
+                ignored_checked += 1
+                if shows(shot, *follow) != "water":
+                    raise TestFailure(f"a click during the computer's turn fired at {follow}"
+                                      f" (screenshot {shot.name})")
         check_computer_sea(shot)
         turns += 1
 
-        # Fire until a miss hands the turn over (or the game ends).
+        # Fire until a miss hands the turn over (or the game ends). Each shot is followed at
+        # once by a click on another open cell: after a miss it lands during the computer's turn
+        # (which cannot end within the frame that took the miss, nor the next) and must be
+        # ignored; after a hit it is our next shot. Not behind a shot that may end the game.
+        follow_up = None
         while True:
-            while comp[queue[-1]] != "water":
-                queue.pop()
-            target = queue.pop()
-            s.click(*cell[target])
+            if follow_up is not None:
+                target, follow_up = follow_up, None
+            else:
+                target = next_target()
+                follow = None
+                if hits < 20:
+                    follow = next_target()
+                    queue.append(follow)  # still ours to fire at if it is ignored
+                    s.xdotool("mousemove", *cell[target], "click", 1,
+                              "mousemove", *cell[follow], "click", 1)
+                else:
+                    s.click(*cell[target])
 
             def result(shot):
                 if player_sea_shown(shot):
@@ -243,43 +281,32 @@ def main(s):
                 return seen if seen in ("hit", "miss") else None
             outcome = s.wait_for(f"the shot at {target} to show", 10, result)
             if outcome == "hit":
-                comp[target] = "hit"
-                hits += 1
-                X, Y = target
-                for n in [(X + 1, Y), (X - 1, Y), (X, Y + 1), (X, Y - 1)]:
-                    if comp.get(n) == "water":
-                        queue.append(n)
-                check_computer_sea(s.recent[-1])
+                record_hit(target)
+                if follow is None:
+                    check_computer_sea(s.recent[-1])
                 if hits == 21:
                     s.wait_for("\"Game Over\" after the last hit", 10, game_over_text)
                     game_over = True
                     break
+                if follow is not None:
+                    # The click behind it was a shot of ours: see what it did.
+                    if follow in queue:
+                        queue.remove(follow)
+                    follow_up, follow = follow, None
                 continue
             if outcome == "miss":
                 comp[target] = "miss"
                 misses += 1
+                pending = (None, follow) if follow is not None else None
             else:
-                pending_miss = target
+                pending = (target, follow)
             break
         if game_over:
             break
 
-        # The computer's turn: our sea shows; a click on the computer's sea is ignored. The click
-        # goes at once: the turn comes back in the frame after the pause, while our sea still
-        # shows for that one frame.
-        if not player_sea_shown(s.recent[-1]):
-            s.wait_for("the computer's turn (the player's sea)", 10,
-                       lambda shot: player_sea_shown(shot) or game_over_text(shot))
-        if game_over_text(s.recent[-1]):
-            break
-        candidates = [c for c in queue if comp[c] == "water"]
-        if candidates and CHECK_IGNORED_CLICKS:
-            ignored_click = candidates[0]
-            s.click(*cell[ignored_click])
-
     s.wait_for("\"Game Over\"", 10, game_over_text)
-    if pending_miss is not None:
-        misses += 1
+    if pending is not None and pending[0] is not None:
+        misses += 1  # the turn passed on it, so it or the click behind it missed
 
     # --- the score file and Escape ------------------------------------------------------------
     s.xdotool("key", "Escape")
@@ -303,7 +330,8 @@ def main(s):
         for folder in (s.game_dir, s.run_dir):
             if os.path.exists(os.path.join(folder, "score.txt")):
                 raise TestFailure(f"the installed game wrote score.txt into {folder}")
-    print(f"{WIDTH}x{HEIGHT}: {turns} turns, {hits} hits, {misses} misses, score {score}")
+    print(f"{WIDTH}x{HEIGHT}: {turns} turns, {hits} hits, {misses} misses, score {score}, "
+          f"{ignored_checked} clicks during the computer's turn ignored")
 
 
 run(main, GAME, f"whole_game_{WIDTH}x{HEIGHT}" + ("_installed" if INSTALLED else ""))
