@@ -197,8 +197,9 @@ def main(s):
     random.Random(WIDTH).shuffle(queue)
     game_over = False
 
-    def next_target():
-        while comp[queue[-1]] != "water":
+    def next_target(besides=None):
+        # The queue may hold a cell twice (a neighbour of two hits).
+        while comp[queue[-1]] != "water" or queue[-1] == besides:
             queue.pop()
         return queue.pop()
 
@@ -267,7 +268,7 @@ def main(s):
                 target = next_target()
                 follow = None
                 if hits < 20:
-                    follow = next_target()
+                    follow = next_target(besides=target)
                     queue.append(follow)  # still ours to fire at if it is ignored
                     s.xdotool("mousemove", *cell[target], "click", 1,
                               "mousemove", *cell[follow], "click", 1)
