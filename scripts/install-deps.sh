@@ -7,14 +7,20 @@ packages=(
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libglm-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev googletest libbenchmark-dev
 )
+if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--headless" ]; then
+  # A virtual X server, for the demo on a machine without a display (./run.sh) and for the tests.
+  packages+=(xvfb xauth xfonts-base)
+fi
 if [ "${1:-}" = "--test" ]; then
   # xfonts-base: the X server's core fonts, which SDL's message boxes need under Xvfb.
   # clang and its runtimes (libFuzzer, sanitizers) build the fuzz targets.
-  packages+=(xvfb xauth xfonts-base xdotool imagemagick x11-utils clang-format clang libclang-rt-14-dev)
+  # desktop-file-utils and appstream: the validators of the installed .desktop file and metadata.
+  packages+=(xdotool imagemagick x11-utils clang-format python3 clang libclang-rt-14-dev
+    desktop-file-utils appstream)
 fi
 if [ "${1:-}" = "--bench" ]; then
   # bench.sh runs the game and the bare program under an Xvfb server of its own.
-  packages+=(xvfb)
+  packages+=(xvfb xauth)
 fi
 
 missing=()

@@ -1,37 +1,68 @@
-// Entry point: creates the main form over the full-screen viewer and runs the frame loop.
+// Entry point: reads the command line, creates the main form over the full-screen viewer and runs
+// the frame loop, with the scripted player of the demo when asked for.
 #include <SDL.h>
-#include <malloc.h>
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
-#include "app/unit1.h"
+#include "app/cell_pixel_table.h"
+#include "app/command_line.h"
+#include "app/demo_player.h"
+#include "app/demo_score_store.h"
 #include "app/posix_score_store.h"
+#include "app/score_folder.h"
+#include "app/unit1.h"
+#include "game/score_store.h"
+#include "platform/sdl_frame_capture.h"
+#include "platform/sdl_video_driver_choice.h"
 #include "platform/sdl_viewer_backend.h"
 
 namespace {
 
-// The folder of the running executable, where score.txt lives.
-std::string ExecutableFolder() {
+// Saves the scene as it stands now into folder/name.bmp: a frame drawn for the picture alone.
+bool CaptureScreen(vantrel::TForm1& form, const std::string& folder, const std::string& name) {
   std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return ".";
-  return exe.parent_path().string();
+  std::filesystem::create_directories(folder, ec);
+  vantrel::TGLFullScreenViewer& viewer = form.GLSceneViewer;
+  if (!viewer.IsActive()) return false;
+  viewer.Backend()->Render(viewer);
+  const std::string path = (std::filesystem::path(folder) / (name + ".bmp")).string();
+  std::string error;
+  if (!vantrel::SaveBackBufferBmp(viewer.Width, viewer.Height, path, error)) {
+    std::fprintf(stderr, "Vantrel: cannot save %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace vantrel;
-  // Keep freed memory for the next frame instead of handing it back to the system after every
-  // frame: the renderer's per-frame memory would otherwise fault in again each time.
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  std::string commandLineError;
+  const std::optional<TCommandLine> options = ParseCommandLine(argc, argv, commandLineError);
+  if (!options) {
+    std::fprintf(stderr, "vantrel: %s\n", commandLineError.c_str());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
+  if (options->cellPixelsWidth) {
+    PrintCellPixels(*options->cellPixelsWidth, *options->cellPixelsHeight, stdout);
+    return 0;
+  }
+  PreferX11WhereOnlyDisplayIsSet();
 
   TSystemMonotonicClock frameClock;
   TSystemTimeOfDayClock timeOfDay;
   TApplicationErrorReport errors("Vantrel");
-  TPosixScoreStore scoreStore;
+  TPosixScoreStore playerScores;
+  TDemoScoreStore demoScores;
 
   try {
     TFormEnvironment env;
@@ -39,10 +70,23 @@ int main() {
     env.TimeOfDay = &timeOfDay;
     env.Errors = &errors;
     env.ViewerBackend = std::make_unique<TSdlViewerBackend>();
-    env.ScoreStore = &scoreStore;
-    env.ScoreFolder = ExecutableFolder();
+    // The demo's scores stay in memory: it never touches the player's list.
+    env.ScoreStore = options->demo ? static_cast<IScoreStore*>(&demoScores) : &playerScores;
+    env.ScoreFolder = ChooseScoreFolder();
     TForm1 form(std::move(env));
     Form1 = &form;
+
+    bool capturesSaved = true;
+    std::unique_ptr<TDemoPlayer> demo;
+    if (options->demo) {
+      const std::string folder = options->screenshotFolder;
+      demo = std::make_unique<TDemoPlayer>(
+          form,
+          [&form, folder, &capturesSaved](const std::string& name) {
+            if (!folder.empty() && !CaptureScreen(form, folder, name)) capturesSaved = false;
+          },
+          timeOfDay.MillisecondsOfDay());
+    }
 
     while (!form.Closed()) {
       form.GLSceneViewer.RenderAndPump();
@@ -50,8 +94,20 @@ int main() {
       // After a failure the clock stays off and the game stands still; the window still
       // answers, so Escape quits. Do not spin a core meanwhile.
       if (!form.cad.Progress()) SDL_Delay(10);
+      if (demo) {
+        const double now = frameClock.Seconds();
+        // The player's clicks pick through the depth of the frame drawn last; the one on screen
+        // has been presented, so draw the scene once more for them.
+        if (demo->Due(now)) form.GLSceneViewer.Backend()->Render(form.GLSceneViewer);
+        demo->Step(now);
+        // With pictures asked for, the demo ends once the last one is saved.
+        if (demo->Finished() && !options->screenshotFolder.empty()) {
+          form.GLSceneViewer.Active(false);
+          form.Close();
+        }
+      }
     }
-    const int code = form.ExitCode();
+    const int code = capturesSaved ? form.ExitCode() : 1;
     Form1 = nullptr;
     return code;
   } catch (const std::exception& e) {

@@ -156,13 +156,12 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
                              0.75f * fire->ParticleSize + rise};
         const glm::vec3 base =
             fire->Reference != nullptr ? fire->Reference->AbsolutePosition() : glm::vec3(m[3]);
-        const float steady =
-            fire->ParticleInterval > 0.0f ? life / fire->ParticleInterval : 1.0f;
-        const float intensity =
-            std::clamp(static_cast<float>(fire->Particles().size()) / std::max(steady, 1.0f),
-                       0.0f, 1.0f);
-        TFlameDraw flame{fire, base - glm::vec3(0.0f, 0.25f * fire->ParticleSize, 0.0f),
-                         size, static_cast<float>(fire->Time()), intensity, {}};
+        const float steady = fire->ParticleInterval > 0.0f ? life / fire->ParticleInterval : 1.0f;
+        const float intensity = std::clamp(
+            static_cast<float>(fire->Particles().size()) / std::max(steady, 1.0f), 0.0f, 1.0f);
+        TFlameDraw flame{fire,      base - glm::vec3(0.0f, 0.25f * fire->ParticleSize, 0.0f),
+                         size,      static_cast<float>(fire->Time()),
+                         intensity, {}};
         const float r = 0.5f * std::max(size.x, size.y);
         const glm::vec3 centre = flame.Base + glm::vec3(0.0f, 0.5f * size.y, 0.0f);
         flame.Rect =
@@ -297,21 +296,18 @@ void TDrawDataBuilder::CollectGrid(const TGLXYZGrid& grid, const glm::mat4& m) {
   // The grid is one thing on screen: its corners bound it.
   const std::size_t count = out.Segments.size() - first;
   if (count == 0) return;
-  const glm::vec3 corners[4] = {glm::vec3(m * glm::vec4(x0, y0, 0.0f, 1.0f)),
-                                glm::vec3(m * glm::vec4(x1, y0, 0.0f, 1.0f)),
-                                glm::vec3(m * glm::vec4(x1, y1, 0.0f, 1.0f)),
-                                glm::vec3(m * glm::vec4(x0, y1, 0.0f, 1.0f))};
-  items_.push_back(
-      TItem{KeyOf(&grid, 0),
-            TDigest().Add(&out.Segments[first], count * sizeof(TSegment)).Value(),
-            ProjectPoints(corners, 4, 0.5f * width + 2.0f)});
+  const glm::vec3 corners[4] = {
+      glm::vec3(m * glm::vec4(x0, y0, 0.0f, 1.0f)), glm::vec3(m * glm::vec4(x1, y0, 0.0f, 1.0f)),
+      glm::vec3(m * glm::vec4(x1, y1, 0.0f, 1.0f)), glm::vec3(m * glm::vec4(x0, y1, 0.0f, 1.0f))};
+  items_.push_back(TItem{KeyOf(&grid, 0),
+                         TDigest().Add(&out.Segments[first], count * sizeof(TSegment)).Value(),
+                         ProjectPoints(corners, 4, 0.5f * width + 2.0f)});
 }
 
 void TDrawDataBuilder::CollectOverlay(TGLBaseSceneObject* object) {
   if (object->Kind() == TObjectKind::HUDText) {
     auto* text = static_cast<TGLHUDText*>(object);
-    AddText(text, 0, text->BitmapFont, text->Text, glm::vec2(text->Position),
-            text->ModulateColor);
+    AddText(text, 0, text->BitmapFont, text->Text, glm::vec2(text->Position), text->ModulateColor);
     return;
   }
   auto* control = static_cast<TGLBaseControl*>(object);
@@ -319,10 +315,10 @@ void TDrawDataBuilder::CollectOverlay(TGLBaseSceneObject* object) {
   const glm::vec2 size{control->Width(), control->Height()};
   if (object->Kind() == TObjectKind::Label) {
     if (control->BitmapFont == nullptr) return;
-    const float y = control->Top() +
-                    (control->Height() - static_cast<float>(control->BitmapFont->CharHeight())) /
-                        2.0f -
-                    TGLLabel::kCaptionRaise;
+    const float y =
+        control->Top() +
+        (control->Height() - static_cast<float>(control->BitmapFont->CharHeight())) / 2.0f -
+        TGLLabel::kCaptionRaise;
     AddText(control, 0, control->BitmapFont, control->Caption,
             {control->Left() + TGLLabel::kCaptionIndent, y}, control->DefaultColor);
     return;
@@ -346,15 +342,14 @@ void TDrawDataBuilder::CollectOverlay(TGLBaseSceneObject* object) {
       control->GuiLayout->CenterRegion(*skinName, topLeft, size, centerTopLeft, centerSize);
     }
     const glm::vec2 extent = control->BitmapFont->TextExtent(control->Caption);
-    const glm::vec2 origin = centerTopLeft + 0.5f * (centerSize - extent) -
-                             glm::vec2(0.0f, TGLButton::kCaptionRaise);
+    const glm::vec2 origin =
+        centerTopLeft + 0.5f * (centerSize - extent) - glm::vec2(0.0f, TGLButton::kCaptionRaise);
     AddText(control, 1, control->BitmapFont, control->Caption, origin, control->DefaultColor);
   }
 }
 
-void TDrawDataBuilder::AddText(const TGLBaseSceneObject* owner, int sub,
-                               TGLWindowsBitmapFont* font, const std::string& text,
-                               glm::vec2 origin, glm::vec4 color) {
+void TDrawDataBuilder::AddText(const TGLBaseSceneObject* owner, int sub, TGLWindowsBitmapFont* font,
+                               const std::string& text, glm::vec2 origin, glm::vec4 color) {
   if (font == nullptr || text.empty()) return;
   const std::size_t first = out_->Quads.size();
   font->LayoutText(text, origin, color, out_->Quads);

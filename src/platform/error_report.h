@@ -15,7 +15,8 @@ class IErrorReport {
 std::string WithFullStop(const std::string& message);
 
 // Writes "title: message." to standard error and, where a display is available, shows it in a
-// modal message box with an error icon and the title as caption.
+// modal message box with an error icon and the title as caption: over the game's window while
+// the video system is up, else without a parent whenever the environment names a display.
 class TApplicationErrorReport final : public IErrorReport {
  public:
   explicit TApplicationErrorReport(std::string title) : title_(std::move(title)) {}

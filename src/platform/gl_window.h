@@ -22,11 +22,11 @@ class TGLWindow {
   TGLWindow(const TGLWindow&) = delete;
   TGLWindow& operator=(const TGLWindow&) = delete;
 
-  // Needs SDL's video subsystem started. Opens a borderless window over the whole desktop at its current mode (the display mode is
-  // never changed) with an OpenGL glMajor.glMinor core context, double-buffered with a 24-bit
-  // depth buffer, made current. Then asks to wait for the vertical retrace: adaptive first,
-  // then plain; where the driver refuses both, frames run back to back. Throws
-  // std::runtime_error with a message for the player on failure.
+  // Needs SDL's video subsystem started. Opens a borderless window over the whole desktop at its
+  // current mode (the display mode is never changed) with an OpenGL glMajor.glMinor core context,
+  // double-buffered with a 24-bit depth buffer, made current. Then asks to wait for the vertical
+  // retrace: adaptive first, then plain; where the driver refuses both, frames run back to back.
+  // Throws std::runtime_error with a message for the player on failure.
   void Open(const char* title, int glMajor, int glMinor);
   void Close();
   bool IsOpen() const { return window_ != nullptr; }

@@ -75,7 +75,8 @@ class TGLGuiLayout {
  public:
   std::map<std::string, TGUIComponent> Components;
   // Relative to the current directory; '/' and '\' both separate folders. Where it is not found
-  // there, it is looked for beside the executable.
+  // there, it is looked for in the program's data folders (beside the executable, then
+  // where an installation keeps them).
   std::string SkinFileName;
   IErrorReport* ErrorReport = nullptr;
 

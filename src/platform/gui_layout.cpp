@@ -8,6 +8,7 @@
 #include "platform/bmp_image.h"
 #include "platform/error_report.h"
 #include "platform/gui.h"
+#include "platform/program_paths.h"
 
 namespace vantrel {
 namespace {
@@ -84,12 +85,6 @@ glm::vec4 PlainColor(const std::string& component) {
   return {0.76f, 0.82f, 0.88f, 1.0f};
 }
 
-std::filesystem::path ExecutableFolder() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : exe.parent_path();
-}
-
 }  // namespace
 
 void AddDefaultSkinComponents(TGLGuiLayout& layout) {
@@ -133,9 +128,9 @@ const TGLImage* TGLGuiLayout::Skin() {
   std::string relative = SkinFileName;
   std::replace(relative.begin(), relative.end(), '\\', '/');
   std::vector<std::filesystem::path> candidates{relative};
-  const std::filesystem::path exeFolder = ExecutableFolder();
-  if (!relative.empty() && relative.front() != '/' && !exeFolder.empty()) {
-    candidates.push_back(exeFolder / relative);
+  if (!relative.empty() && relative.front() != '/') {
+    for (const std::filesystem::path& folder : DataFolders())
+      candidates.push_back(folder / relative);
   }
 
   // The first file that exists decides: a damaged picture in the working folder is reported

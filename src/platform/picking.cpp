@@ -3,8 +3,8 @@
 
 namespace vantrel {
 
-glm::vec3 UnprojectPixel(const glm::mat4& projection, const glm::mat4& view, int width,
-                         int height, int x, int y, float depth) {
+glm::vec3 UnprojectPixel(const glm::mat4& projection, const glm::mat4& view, int width, int height,
+                         int x, int y, float depth) {
   const glm::dmat4 inverse = glm::inverse(glm::dmat4(projection) * glm::dmat4(view));
   const double nx = (x + 0.5) / width * 2.0 - 1.0;
   const double ny = ((height - 1 - y) + 0.5) / height * 2.0 - 1.0;

@@ -219,8 +219,7 @@ glm::vec3 TSdlViewerBackend::PixelToWorld(TGLFullScreenViewer& viewer, int x, in
   if (renderer_ == nullptr || !renderer_->HasFrame()) {
     if (viewer.Camera == nullptr) return glm::vec3(0.0f, 0.0f, -1.0e30f);
     return UnprojectPixel(viewer.Camera->ProjectionMatrix(viewer.Width, viewer.Height),
-                                       viewer.Camera->ViewMatrix(), viewer.Width, viewer.Height, x,
-                                       y, 1.0f);
+                          viewer.Camera->ViewMatrix(), viewer.Width, viewer.Height, x, y, 1.0f);
   }
   window_.MakeCurrent();
   return renderer_->PixelToWorld(x, y);

@@ -1,9 +1,11 @@
-# Shared helpers of the end-to-end tests: a private Xvfb, a staged copy of the game, the mouse
-# and keyboard through xdotool, screenshots and pixels through ImageMagick.
+# Shared helpers of the end-to-end shell tests: a private Xvfb, a staged copy of the game, the
+# mouse and keyboard through xdotool, screenshots and pixels through ImageMagick. Every wait polls
+# what the screen (or the process) shows, bounded, and names what it waited for on time-out.
 set -euo pipefail
 
 GAME_BINARY="$(readlink -f "$1")"
 BUILD_DIR="$(dirname "$GAME_BINARY")"
+TEST_NAME="$(basename "$0" .sh)"
 WORK_DIR="$(mktemp -d /tmp/vantrel-e2e.XXXXXX)"
 XVFB_PID=""
 GAME_PID=""
@@ -15,6 +17,17 @@ cleanup() {
   rm -rf "$WORK_DIR"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+# Keeps the screenshots and the game's standard error in the build tree and says where.
+keep_failure_pictures() {
+  local keep="$BUILD_DIR/e2e-failures/$TEST_NAME"
+  rm -rf "$keep"
+  mkdir -p "$keep"
+  cp "$WORK_DIR"/*.png "$keep"/ 2>/dev/null || true
+  [ -f "$WORK_DIR/game.err" ] && cp "$WORK_DIR/game.err" "$keep"/
+  echo "Screenshots and the game's standard error kept in $keep" >&2
+}
 
 fail() {
   echo "FAIL: $*" >&2
@@ -22,19 +35,40 @@ fail() {
     echo "--- game's standard error:" >&2
     cat "$WORK_DIR/game.err" >&2
   fi
+  keep_failure_pictures
   exit 1
 }
 
-# Starts Xvfb on a free display at the given size and exports DISPLAY.
+# wait_until DESCRIPTION SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
+wait_until() {
+  local what=$1 seconds=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out after $seconds s waiting for $what"
+    if [ -n "$GAME_PID" ] && ! kill -0 "$GAME_PID" 2>/dev/null; then
+      fail "the game ended while waiting for $what"
+    fi
+    sleep 0.1
+  done
+}
+
+# Starts Xvfb on a free display at the given size and exports DISPLAY; extra arguments go to
+# Xvfb.
 start_xvfb() {
   local width=$1 height=$2
+  shift 2
   local fifo="$WORK_DIR/display"
   mkfifo "$fifo"
-  Xvfb -displayfd 4 -screen 0 "${width}x${height}x24" -nolisten tcp 4>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 4 -screen 0 "${width}x${height}x24" -nolisten tcp "$@" 4>"$fifo" \
+    >/dev/null 2>&1 &
   XVFB_PID=$!
   local number
-  read -r -t 20 number <"$fifo" || fail "Xvfb did not start"
+  read -r -t 20 number <"$fifo" || fail "timed out after 20 s waiting for Xvfb to name its display"
   export DISPLAY=":$number"
+  unset WAYLAND_DISPLAY
+  SCREEN_W=$width
+  SCREEN_H=$height
 }
 
 # Copies the game and its data into the work folder, so that its score.txt is the test's own.
@@ -46,43 +80,79 @@ stage_game() {
 
 # Starts the staged game from its folder.
 start_game() {
-  (cd "$WORK_DIR/game" && exec ./vantrel) >"$WORK_DIR/game.out" 2>"$WORK_DIR/game.err" &
+  (cd "$WORK_DIR/game" && exec ./vantrel "$@") >"$WORK_DIR/game.out" 2>"$WORK_DIR/game.err" &
   GAME_PID=$!
 }
 
-# Waits until the game's window is mapped and has drawn a few frames.
-wait_for_window() {
-  local i
-  for i in $(seq 1 200); do
-    if xdotool search --onlyvisible --name "Vantrel" >/dev/null 2>&1; then
-      sleep 1.5
-      return 0
-    fi
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window showed"
-    sleep 0.1
-  done
-  fail "no game window after 20 s"
+window_mapped() { xdotool search --onlyvisible --name "Vantrel" >/dev/null 2>&1; }
+
+# The latest screenshot, taken by take_shot.
+SHOT=""
+take_shot() {
+  SHOT="$WORK_DIR/$1.png"
+  import -window root "$SHOT"
 }
 
-# Waits for the game to end and prints its exit code.
+# wait_for_picture DESCRIPTION SECONDS NAME CHECK...: takes screenshot NAME until CHECK (run with
+# the picture's path as its last argument) succeeds.
+wait_for_picture() {
+  local what=$1 seconds=$2 name=$3
+  shift 3
+  picture_ok() { take_shot "$name" && "$@" "$SHOT"; }
+  wait_until "$what" "$seconds" picture_ok "$@"
+}
+
+# The menu panel's face colour (the skin's panel centre) far from the buttons.
+menu_shown() {
+  local face
+  face=$(pixel "$WORK_DIR/game/data/GUI/DefaultSkin.bmp" 20 75)
+  colour_near "$(pixel "$1" $((SCREEN_W - 100)) 100)" "$face" 10 &&
+    colour_near "$(pixel "$1" 100 $((SCREEN_H - 68)))" "$face" 10
+}
+
+# Waits until the game's window is mapped and shows the menu.
+wait_for_menu() {
+  wait_until "the game's window" 20 window_mapped
+  wait_for_picture "the menu" 20 menu menu_shown
+}
+
+# Waits for the game to end and sets EXIT_CODE to its exit code (not in a subshell: only this
+# shell can wait for its child).
 wait_for_exit() {
-  local i
-  for i in $(seq 1 100); do
-    if ! kill -0 "$GAME_PID" 2>/dev/null; then
-      local code=0
-      wait "$GAME_PID" || code=$?
-      GAME_PID=""
-      echo "$code"
-      return 0
-    fi
+  local deadline=$((SECONDS + 15))
+  while kill -0 "$GAME_PID" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out after 15 s waiting for the game to end"
     sleep 0.1
   done
-  fail "the game did not end within 10 s"
+  EXIT_CODE=0
+  wait "$GAME_PID" || EXIT_CODE=$?
+  GAME_PID=""
 }
 
-screenshot() {
-  import -window root "$WORK_DIR/$1.png"
-  echo "$WORK_DIR/$1.png"
+# The one mapped top-level window smaller than the screen: SDL's message box, which has no
+# class for xdotool to find.
+message_box() {
+  xwininfo -root -children | awk '/^ +0x/ {print $1}' | while read -r id; do
+    info=$(xwininfo -id "$id")
+    echo "$info" | grep -q "Map State: IsViewable" || continue
+    w=$(echo "$info" | sed -nE 's/.*Width: +([0-9]+).*/\1/p')
+    h=$(echo "$info" | sed -nE 's/.*Height: +([0-9]+).*/\1/p')
+    if [ "$w" -lt "$SCREEN_W" ] || [ "$h" -lt "$SCREEN_H" ]; then
+      echo "$id"
+      break
+    fi
+  done
+}
+box_shown() { [ -n "$(message_box)" ]; }
+box_gone() { [ -z "$(message_box)" ]; }
+
+# Closes the message box with Return, as a player would with the keyboard.
+close_message_box() {
+  local box
+  box=$(message_box)
+  [ -n "$box" ] || fail "no message box to close"
+  xdotool windowfocus "$box" key Return
+  wait_until "the message box to close" 10 box_gone
 }
 
 # Prints "r g b" of pixel (x, y) of a picture.
@@ -113,5 +183,4 @@ count_colour() {
 
 click() {
   xdotool mousemove "$1" "$2" click "${3:-1}"
-  sleep 0.3
 }

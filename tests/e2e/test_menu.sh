@@ -6,37 +6,43 @@ start_xvfb 1024 768
 stage_game
 printf '10=x\r\n1=4242\r\n3=77\r\n' >"$WORK_DIR/game/score.txt"
 start_game
-wait_for_window
+wait_for_menu
 
 # Label text: black, from 8 pixels in; a line every 35 pixels (32-pixel font plus 3).
 line_top() { echo $((8 + 35 * $1)); }
 dark_in() { count_colour "$1" "$2" "$3" "$4" "$5" "0 0 0" 40; }
 
-shot=$(screenshot before)
-[ "$(dark_in "$shot" 0 0 300 400)" -eq 0 ] || fail "the score board shows text before Scores"
+[ "$(dark_in "$SHOT" 0 0 300 400)" -eq 0 ] || fail "the score board shows text before Scores"
 
 click 459 409  # Scores
-shot=$(screenshot scores)
+list_shown() { [ "$(dark_in "$1" 70 "$(line_top 1)" 150 32)" -gt 50 ]; }
+wait_for_picture "the high-score list" 10 scores list_shown
+shot=$SHOT
 [ "$(dark_in "$shot" 8 "$(line_top 0)" 200 32)" -gt 50 ] || fail "no heading"
 # Rank 1 has a value after its label, rank 2 none, rank 3 one.
-[ "$(dark_in "$shot" 70 "$(line_top 1)" 150 32)" -gt 50 ] || fail "rank 1 shows no value"
 [ "$(dark_in "$shot" 70 "$(line_top 2)" 150 32)" -eq 0 ] || fail "rank 2 shows a value"
 [ "$(dark_in "$shot" 70 "$(line_top 3)" 150 32)" -gt 20 ] || fail "rank 3 shows no value"
 [ "$(dark_in "$shot" 8 "$(line_top 10)" 50 32)" -gt 20 ] || fail "no tenth rank"
 
-# A click on the text outside the label's 50 x 50 pixels does not hide it; one inside does.
+# A click on the text outside the label's 50 x 50 pixels does not hide it; one inside does. The
+# clicks arrive in order, so once the second has hidden the list the first has been handled too.
+# Nothing on screen marks that the outside click was handled, so the list must stay through
+# three screenshots in a row (each longer than a frame).
 click 120 60
-shot=$(screenshot still)
-[ "$(dark_in "$shot" 70 "$(line_top 1)" 150 32)" -gt 50 ] || fail "the list hid on a click outside its corner"
+for i in 1 2 3; do
+  take_shot "still-$i"
+  list_shown "$SHOT" || fail "the list hid on a click outside its corner"
+done
 click 20 20
-shot=$(screenshot hidden)
-[ "$(dark_in "$shot" 0 0 300 400)" -eq 0 ] || fail "the list did not hide"
+list_hidden() { [ "$(dark_in "$1" 0 0 300 400)" -eq 0 ]; }
+wait_for_picture "the list to hide" 10 hidden list_hidden
 
 # Start New Game: the placement screen with the status text and the bottom panel.
 click 459 334
-sleep 1
-shot=$(screenshot placing)
 skin="$WORK_DIR/game/data/GUI/DefaultSkin.bmp"
+status_text() { [ "$(count_colour "$1" 0 0 200 130 "112 219 147" 40)" -gt 100 ]; }
+wait_for_picture "the placement screen's status text" 15 placing status_text
+shot=$SHOT
 face=$(pixel "$skin" 20 75)
 colour_near "$(pixel "$shot" 500 720)" "$face" 10 || fail "no bottom panel: $(pixel "$shot" 500 720)"
 colour_near "$(pixel "$shot" 500 660)" "$face" 10 && fail "the bottom panel starts above y = 663"
@@ -52,8 +58,8 @@ red=$(count_colour "$shot" 312 10 300 40 "255 0 0" 40)
 # A second run: Exit ends the program with code 0.
 kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null || true
 start_game
-wait_for_window
+wait_for_menu
 click 459 484
-code=$(wait_for_exit)
+wait_for_exit; code=$EXIT_CODE
 [ "$code" -eq 0 ] || fail "Exit ended with code $code"
 echo "ok"

@@ -4,13 +4,13 @@ source "$(dirname "$0")/lib.sh"
 start_xvfb 1024 768
 stage_game
 start_game
-wait_for_window
+wait_for_menu
 
 geometry=$(xdotool search --onlyvisible --name "Vantrel" getwindowgeometry)
 echo "$geometry" | grep -q "Position: 0,0" || fail "window not at the top-left corner: $geometry"
 echo "$geometry" | grep -q "Geometry: 1024x768" || fail "window does not cover the screen: $geometry"
 
-shot=$(screenshot menu)
+shot=$SHOT
 skin="$WORK_DIR/game/data/GUI/DefaultSkin.bmp"
 # The menu panel covers the whole screen: its face colour (the skin's panel centre) far from the
 # buttons, and its border elements in the corners.

@@ -34,8 +34,8 @@ class DamageTest : public RenderTest {
     marker_->CubeWidth = marker_->CubeHeight = marker_->CubeDepth = 0.5f;
     marker_->Material.Diffuse = {0.85f, 0.85f, 0.1f, 1.0f};
     outline_ = root_.AddNewChild<TGLLines>();
-    outline_->Nodes = {{0, 0.01f, 0}, {0.6f, 0.01f, 0}, {0.6f, 0.01f, -0.6f}, {0, 0.01f, -0.6f},
-                       {0, 0.01f, 0}};
+    outline_->Nodes = {
+        {0, 0.01f, 0}, {0.6f, 0.01f, 0}, {0.6f, 0.01f, -0.6f}, {0, 0.01f, -0.6f}, {0, 0.01f, 0}};
     outline_->LineWidth = 6.0f;
     outline_->LineColor = {0, 0, 0, 1};
     outline_->NodeSize = 0.09f;

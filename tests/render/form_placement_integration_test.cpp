@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/posix_score_store.h"
 #include "app/unit1.h"
 #include "form_fixture.h"
-#include "app/posix_score_store.h"
 #include "platform/sdl_viewer_backend.h"
 
 namespace vantrel {

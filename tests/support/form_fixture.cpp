@@ -12,10 +12,8 @@ glm::vec3 THeadlessBackend::PixelToWorld(TGLFullScreenViewer& viewer, int x, int
   if (forcedPick) return *forcedPick;
   const glm::mat4 proj = viewer.Camera->ProjectionMatrix(viewer.Width, viewer.Height);
   const glm::mat4 view = viewer.Camera->ViewMatrix();
-  const glm::vec3 a =
-      UnprojectPixel(proj, view, viewer.Width, viewer.Height, x, y, 0.0f);
-  const glm::vec3 b =
-      UnprojectPixel(proj, view, viewer.Width, viewer.Height, x, y, 1.0f);
+  const glm::vec3 a = UnprojectPixel(proj, view, viewer.Width, viewer.Height, x, y, 0.0f);
+  const glm::vec3 b = UnprojectPixel(proj, view, viewer.Width, viewer.Height, x, y, 1.0f);
   if ((a.y > 0) == (b.y > 0)) return b;
   const float t = a.y / (a.y - b.y);
   return a + t * (b - a);

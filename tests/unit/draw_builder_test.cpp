@@ -48,8 +48,8 @@ class DrawBuilder : public ::testing::Test {
 
   // Where a world point appears, in pixels from the top-left corner.
   glm::vec2 PixelOf(glm::vec3 world) const {
-    const glm::vec4 c = camera_->ProjectionMatrix(1024, 768) * camera_->ViewMatrix() *
-                        glm::vec4(world, 1.0f);
+    const glm::vec4 c =
+        camera_->ProjectionMatrix(1024, 768) * camera_->ViewMatrix() * glm::vec4(world, 1.0f);
     return {(c.x / c.w + 1.0f) * 512.0f, (1.0f - c.y / c.w) * 384.0f};
   }
 
@@ -124,18 +124,17 @@ TEST_P(DrawBuilderChange, DamageFollowsWhatChanged) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, DrawBuilderChange,
     ::testing::Values(
-        TChangeCase{"Nothing", [](TGLCamera&, TGLCube&, TDrawDataBuilder&,
-                                  TGLFullScreenViewer&) {}, false, false},
+        TChangeCase{"Nothing", [](TGLCamera&, TGLCube&, TDrawDataBuilder&, TGLFullScreenViewer&) {},
+                    false, false},
         TChangeCase{"CameraMoved",
                     [](TGLCamera& c, TGLCube&, TDrawDataBuilder&, TGLFullScreenViewer&) {
                       c.Position.y += 0.5f;
                     },
                     true, true},
-        TChangeCase{"Invalidated",
-                    [](TGLCamera&, TGLCube&, TDrawDataBuilder& b, TGLFullScreenViewer&) {
-                      b.Invalidate();
-                    },
-                    true, true},
+        TChangeCase{
+            "Invalidated",
+            [](TGLCamera&, TGLCube&, TDrawDataBuilder& b, TGLFullScreenViewer&) { b.Invalidate(); },
+            true, true},
         TChangeCase{"BackgroundColour",
                     [](TGLCamera&, TGLCube&, TDrawDataBuilder&, TGLFullScreenViewer& v) {
                       v.BackgroundColor.r = 0.5f;

@@ -1,0 +1,71 @@
+// Parsing of the few options the program takes.
+#include "app/command_line.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace vantrel {
+
+namespace {
+
+// "WIDTHxHEIGHT" with both positive.
+bool ParseSize(std::string_view text, int& width, int& height) {
+  const std::size_t x = text.find('x');
+  if (x == std::string_view::npos) return false;
+  const auto number = [](std::string_view s, int& out) {
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && out > 0 && out <= 16384;
+  };
+  return number(text.substr(0, x), width) && number(text.substr(x + 1), height);
+}
+
+}  // namespace
+
+std::optional<TCommandLine> ParseCommandLine(int argc, const char* const* argv,
+                                             std::string& error) {
+  TCommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--demo") {
+      line.demo = true;
+    } else if (arg == "--screenshots") {
+      if (!hasValue || std::string_view(argv[i + 1]).empty()) {
+        error = "--screenshots needs a folder";
+        return std::nullopt;
+      }
+      line.screenshotFolder = argv[++i];
+    } else if (arg == "--cell-pixels") {
+      int w = 0, h = 0;
+      if (!hasValue || !ParseSize(argv[i + 1], w, h)) {
+        error = "--cell-pixels needs a screen size such as 1024x768";
+        return std::nullopt;
+      }
+      ++i;
+      line.cellPixelsWidth = w;
+      line.cellPixelsHeight = h;
+    } else if (arg == "--help" || arg == "-h") {
+      line.help = true;
+    } else {
+      error = "unknown option " + std::string(arg) + " (try --help)";
+      return std::nullopt;
+    }
+  }
+  if (!line.screenshotFolder.empty() && !line.demo) {
+    error = "--screenshots works only with --demo";
+    return std::nullopt;
+  }
+  return line;
+}
+
+const char* UsageText() {
+  return "Usage: vantrel [--demo [--screenshots FOLDER]] [--cell-pixels WIDTHxHEIGHT]\n"
+         "  (no option)           play; Escape quits\n"
+         "  --demo                watch the computer play a whole game for you; Escape quits\n"
+         "  --screenshots FOLDER  with --demo: save menu.bmp, placement.bmp, battle.bmp and\n"
+         "                        game-over.bmp into FOLDER, then end\n"
+         "  --cell-pixels WxH     print \"X Y x y\": the screen pixel of the centre of each sea\n"
+         "                        cell (X, Y from 0 to 11) on a W x H screen, then end\n";
+}
+
+}  // namespace vantrel

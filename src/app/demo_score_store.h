@@ -1,0 +1,28 @@
+// The demo's high-score list: kept in memory, so that a demo never touches the player's file.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "game/score_store.h"
+
+namespace vantrel {
+
+// Starts with no file at all (an empty list); a replace keeps the new contents for the run.
+class TDemoScoreStore final : public IScoreStore {
+ public:
+  TFileContents ReadWholeFile(const std::string& path) override {
+    const auto it = files_.find(path);
+    if (it == files_.end()) return {TReadStatus::missing, {}};
+    return {TReadStatus::ok, it->second};
+  }
+  bool ReplaceFile(const std::string& path, std::string_view contents) override {
+    files_[path] = std::string(contents);
+    return true;
+  }
+
+ private:
+  std::map<std::string, std::string> files_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,223 @@
+# Shared helpers of the Python end-to-end tests: a private Xvfb, a staged copy of the game, input
+# through xdotool, screenshots through ImageMagick, bounded waits, cleanup on every path.
+import atexit
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+
+class TestFailure(Exception):
+    pass
+
+
+class Screenshot:
+    """A picture of the whole screen, read from ImageMagick's binary PPM output."""
+
+    def __init__(self, data, name):
+        # P6\n<w> <h>\n255\n<rgb bytes>
+        parts = data.split(b"\n", 3)
+        if parts[0] != b"P6" or parts[2] != b"255":
+            raise TestFailure("screenshot is not an 8-bit PPM picture")
+        self.width, self.height = (int(v) for v in parts[1].split())
+        self.pixels = parts[3]
+        self.raw = data
+        self.name = name
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i:i + 3])
+
+    def count(self, x0, y0, w, h, test):
+        n = 0
+        for y in range(max(0, y0), min(self.height, y0 + h)):
+            row = y * self.width
+            for x in range(max(0, x0), min(self.width, x0 + w)):
+                i = (row + x) * 3
+                if test(self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]):
+                    n += 1
+        return n
+
+
+def colour_near(a, b, tolerance):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+class Session:
+    """One test run: Xvfb, the staged game, its process, and the screenshots taken."""
+
+    def __init__(self, game_binary, test_name):
+        self.game_binary = os.path.realpath(game_binary)
+        self.build_dir = os.path.dirname(self.game_binary)
+        self.test_name = test_name
+        self.work = tempfile.mkdtemp(prefix="vantrel-e2e.")
+        self.game_dir = os.path.join(self.work, "game")
+        # Where the program, its data and its high-score list are, and where it runs from.
+        self.data_dir = self.game_dir
+        self.score_dir = self.game_dir
+        self.run_dir = self.game_dir
+        self.xdg_data_home = None
+        self.xvfb = None
+        self.game = None
+        self.game_err = None
+        self.display = None
+        self.shot_number = 0
+        self.recent = []
+        atexit.register(self.cleanup)
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            signal.signal(sig, self._on_signal)
+
+    def _on_signal(self, signum, frame):
+        self.cleanup()
+        sys.exit(128 + signum)
+
+    # --- processes -------------------------------------------------------------------------
+
+    def start_xvfb(self, width, height, extra=()):
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", *extra],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 20
+        with os.fdopen(read_fd, "rb", buffering=0) as pipe:
+            while not number.endswith(b"\n"):
+                if time.monotonic() > deadline:
+                    raise TestFailure("timed out after 20 s waiting for Xvfb to name its display")
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise TestFailure("Xvfb ended before naming its display")
+                number += chunk
+        self.display = ":" + number.decode().strip()
+        self.width, self.height = width, height
+
+    def env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def stage_game(self):
+        """A copy of the game and its data in a scratch folder: score.txt beside the program."""
+        os.makedirs(self.game_dir)
+        shutil.copy2(self.game_binary, os.path.join(self.game_dir, "vantrel"))
+        shutil.copytree(os.path.join(self.build_dir, "data"), os.path.join(self.game_dir, "data"))
+
+    def install_game(self):
+        """Installs the build into a scratch prefix; the game then runs from another folder with
+        its own XDG data folder, where it must keep its high-score list."""
+        prefix = os.path.join(self.work, "prefix")
+        subprocess.run(["cmake", "--install", self.build_dir, "--prefix", prefix], check=True,
+                       stdout=subprocess.DEVNULL)
+        self.prefix = prefix
+        self.game_dir = os.path.join(prefix, "bin")
+        self.data_dir = os.path.join(prefix, "share", "vantrel")
+        self.run_dir = os.path.join(self.work, "elsewhere")
+        os.makedirs(self.run_dir)
+        self.xdg_data_home = os.path.join(self.work, "xdg-data")
+        self.score_dir = os.path.join(self.xdg_data_home, "vantrel")
+
+    def start_game(self, *args):
+        self.game_err = open(os.path.join(self.work, "game.err"), "wb")
+        env = self.env()
+        if self.xdg_data_home is not None:
+            env["XDG_DATA_HOME"] = self.xdg_data_home
+        self.game = subprocess.Popen([os.path.join(self.game_dir, "vantrel"), *args],
+                                     cwd=self.run_dir, env=env, stdout=subprocess.DEVNULL,
+                                     stderr=self.game_err)
+
+    def game_running(self):
+        return self.game is not None and self.game.poll() is None
+
+    def wait_for_exit(self, seconds):
+        try:
+            code = self.game.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            raise TestFailure(f"timed out after {seconds} s waiting for the game to end")
+        self.game = None
+        return code
+
+    def cleanup(self):
+        for proc in (self.game, self.xvfb):
+            if proc is not None and proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        self.game = self.xvfb = None
+        if self.game_err is not None:
+            self.game_err.close()
+            self.game_err = None
+        if os.path.isdir(self.work):
+            shutil.rmtree(self.work, ignore_errors=True)
+
+    # --- input and pictures ----------------------------------------------------------------
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *map(str, args)], env=self.env(), check=True,
+                       stdout=subprocess.DEVNULL)
+
+    def click(self, x, y, button=1):
+        self.xdotool("mousemove", x, y, "click", button)
+
+    def screenshot(self, name):
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env(),
+                              check=True, stdout=subprocess.PIPE).stdout
+        self.shot_number += 1
+        shot = Screenshot(data, f"{self.shot_number:04d}-{name}")
+        # The last few pictures are kept in memory for a failure report.
+        self.recent = (self.recent + [shot])[-6:]
+        return shot
+
+    def wait_for(self, what, seconds, probe):
+        """Takes screenshots until probe(shot) gives a value other than None or False."""
+        deadline = time.monotonic() + seconds
+        while True:
+            if self.game is not None and self.game.poll() is not None:
+                raise TestFailure(f"the game ended (code {self.game.returncode}) while waiting "
+                                  f"for {what}")
+            shot = self.screenshot(what.replace(" ", "-")[:40])
+            value = probe(shot)
+            if value is not None and value is not False:
+                return value
+            if time.monotonic() > deadline:
+                raise TestFailure(f"timed out after {seconds} s waiting for {what}")
+            time.sleep(0.05)
+
+    def keep_failure_pictures(self):
+        """Copies the last screenshots into the build tree and says where."""
+        keep = os.path.join(self.build_dir, "e2e-failures", self.test_name)
+        shutil.rmtree(keep, ignore_errors=True)
+        os.makedirs(keep)
+        for shot in self.recent:
+            ppm = os.path.join(keep, shot.name + ".ppm")
+            with open(ppm, "wb") as f:
+                f.write(shot.raw)
+            png = ppm[:-4] + ".png"
+            if subprocess.run(["convert", ppm, png]).returncode == 0:
+                os.remove(ppm)
+        err = os.path.join(self.work, "game.err")
+        if os.path.exists(err):
+            shutil.copy2(err, os.path.join(keep, "game.err"))
+        return keep
+
+
+def run(test, game_binary, test_name):
+    """Runs test(session); on failure keeps the pictures and exits non-zero."""
+    session = Session(game_binary, test_name)
+    try:
+        test(session)
+    except Exception as e:  # every failure keeps its pictures
+        print(f"FAIL: {type(e).__name__}: {e}", file=sys.stderr)
+        try:
+            keep = session.keep_failure_pictures()
+            print(f"Screenshots and the game's standard error kept in {keep}", file=sys.stderr)
+        except OSError as copy_error:
+            print(f"(could not keep the screenshots: {copy_error})", file=sys.stderr)
+        session.cleanup()
+        sys.exit(1)
+    session.cleanup()
+    print("ok")

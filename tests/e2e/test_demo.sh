@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The demo: Escape quits it with code 0; with --screenshots it plays a whole game by itself,
+# writes the four pictures of the screen's size and ends with code 0, and in neither case does it
+# touch the player's score.txt.
+source "$(dirname "$0")/lib.sh"
+start_xvfb 1024 768
+stage_game
+printf '1=900\r\n2=\r\n' >"$WORK_DIR/game/score.txt"
+before=$(md5sum <"$WORK_DIR/game/score.txt")
+
+start_game --demo
+wait_for_menu
+# The scripted player starts a game on its own.
+status_text() { [ "$(count_colour "$1" 0 0 200 130 "112 219 147" 40)" -gt 100 ]; }
+wait_for_picture "the demo to start a game" 20 placing status_text
+xdotool key Escape
+wait_for_exit; code=$EXIT_CODE
+[ "$code" -eq 0 ] || fail "Escape ended the demo with code $code"
+
+shots="$WORK_DIR/shots"
+start_game --demo --screenshots "$shots"
+deadline=$((SECONDS + 480))
+while kill -0 "$GAME_PID" 2>/dev/null; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "timed out after 480 s waiting for the demo to finish its game"
+  sleep 0.5
+done
+code=0
+wait "$GAME_PID" || code=$?
+GAME_PID=""
+[ "$code" -eq 0 ] || fail "the demo with screenshots ended with code $code"
+for name in menu placement battle game-over; do
+  [ -f "$shots/$name.bmp" ] || fail "no $name.bmp"
+  size=$(identify -format '%wx%h' "$shots/$name.bmp")
+  [ "$size" = "1024x768" ] || fail "$name.bmp is $size"
+  cp "$shots/$name.bmp" "$WORK_DIR/demo-$name.png" 2>/dev/null || true
+done
+# The pictures are the stages: the menu's panel; the game over text in red.
+menu_shown "$shots/menu.bmp" || fail "menu.bmp does not show the menu"
+red=$(count_colour "$shots/game-over.bmp" 312 384 400 110 "255 0 0" 60)
+[ "$red" -gt 300 ] || fail "game-over.bmp shows no \"Game Over\" text ($red red pixels)"
+[ "$(md5sum <"$WORK_DIR/game/score.txt")" = "$before" ] || fail "the demo changed score.txt"
+echo "ok"
