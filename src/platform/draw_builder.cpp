@@ -92,6 +92,9 @@ void TDrawData::Clear() {
 void TDrawDataBuilder::Build(const TGLFullScreenViewer& viewer, TDrawData& out) {
   out_ = &out;
   out.Clear();
+  // The damage list holds at most one rectangle past the limit before it folds them into one:
+  // room for that from the first frame, so that no later frame allocates.
+  out.Damage.reserve(kMaxDamageRects + 1);
   out.ViewWidth = std::max(viewer.Width, 1);
   out.ViewHeight = std::max(viewer.Height, 1);
   out.HasCamera = viewer.Camera != nullptr;
