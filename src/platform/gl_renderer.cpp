@@ -226,6 +226,9 @@ TGLRenderer::TImpl::TImpl() {
   flameProgram = gl::BuildProgram("flame", gl::kFlameVertexShader, gl::kFlameFragmentShader);
   overlayProgram =
       gl::BuildProgram("overlay", gl::kOverlayVertexShader, gl::kOverlayFragmentShader);
+  // Every program is built: the compiler's resources (Mesa keeps several megabytes of built-in
+  // functions for it) may go.
+  gl::ReleaseShaderCompiler();
   lit.Find(litProgram);
   litInstanced.Find(litInstancedProgram);
   lineView = glGetUniformLocation(lineProgram, "uView");

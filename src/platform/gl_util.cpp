@@ -61,6 +61,12 @@ GLuint BuildProgram(const char* name, const char* vertexSource, const char* frag
   return program;
 }
 
+void ReleaseShaderCompiler() {
+  if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) {
+    glReleaseShaderCompiler();
+  }
+}
+
 void UploadGrowing(GLuint id, const void* data, std::size_t bytes, std::size_t& capacity) {
   glBindBuffer(GL_ARRAY_BUFFER, id);
   if (bytes > capacity) {

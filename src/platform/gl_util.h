@@ -16,6 +16,11 @@ namespace vantrel::gl {
 GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
                     const char* defines = "");
 
+// Tells the driver that no more shaders will be compiled, so that it may free the compiler's
+// resources. Does nothing where the context lacks glReleaseShaderCompiler (before OpenGL 4.1
+// without ARB_ES2_compatibility). Compiling again later still works, only slower.
+void ReleaseShaderCompiler();
+
 // A buffer object that remembers what it last received, so that it is uploaded only when the
 // content differs. Its storage grows when needed and never shrinks: after the first frames an
 // update neither reallocates on the GPU nor allocates memory here.

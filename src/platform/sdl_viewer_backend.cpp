@@ -162,6 +162,13 @@ void TSdlViewerBackend::DrawableSize(int& width, int& height) const {
 
 void TSdlViewerBackend::Render(TGLFullScreenViewer& viewer) {
   if (renderer_ == nullptr || !shown_) return;
+  if (!startUpMemoryReturned_) {
+    // Start-up frees more than any frame asks for again (the shader compiler's working set,
+    // decoded pictures and glyphs), and the trim threshold above would keep it all resident:
+    // hand it back once, before the first frame draws.
+    malloc_trim(0);
+    startUpMemoryReturned_ = true;
+  }
   window_.MakeCurrent();
   int w = 0, h = 0;
   DrawableSize(w, h);

@@ -58,6 +58,7 @@ class TSdlViewerBackend final : public IViewerBackend {
   TGLWindow window_;
   bool shown_ = false;
   bool keepsFrame_ = false;
+  bool startUpMemoryReturned_ = false;
   std::unique_ptr<TGLRenderer> renderer_;
   std::uint32_t heldButtons_ = 0;  // ssLeft | ssRight | ssMiddle, as the events report them
 };
