@@ -180,25 +180,12 @@ int main(int argc, char** argv) {
   const int w = game.form->GLSceneViewer.Width, h = game.form->GLSceneViewer.Height;
 
   auto report = [&](const char* view, const TSliceResult& r) {
-    if (std::getenv("VANTREL_BENCH_DAMAGE") != nullptr) {
-      for (int i = 0; i < 3; ++i) {
-        game.Frame();
-        std::fprintf(stderr, "%s: %lld damaged pixels, %d draw calls\n", view,
-                     game.Backend().Renderer()->LastFrameStats().DamagedPixels,
-                     game.Backend().Renderer()->LastFrameStats().DrawCalls);
-      }
-    }
     // view, size, game median, game p90, bare median, bare p90, ratio, frames
     std::printf("%s %dx%d %.3f %.3f %.3f %.3f %.2f %zu\n", view, w, h, Quantile(r.Game, 0.5),
                 Quantile(r.Game, 0.9), Quantile(r.Bare, 0.5), Quantile(r.Bare, 0.9), r.Ratio,
                 r.Game.size());
     std::fflush(stdout);
   };
-  if (const char* only = std::getenv("VANTREL_BENCH_PLACEMENT_ONLY")) {
-    game.ToPlacement();
-    for (int i = 0; i < std::atoi(only); ++i) game.Frame();
-    return 0;
-  }
   report("menu", MeasureView(game, bare, slice, minFrames, minSlices, false));
   game.ToPlacement();
   report("placement", MeasureView(game, bare, slice, minFrames, minSlices, false));
