@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/draw_builder.h"
@@ -50,8 +51,24 @@ constexpr std::uint32_t kRestartIndex = 0xFFFFFFFFu;
 // Ambient reflectance of materials that set only a diffuse colour.
 constexpr glm::vec4 kDefaultMaterialAmbient{0.2f, 0.2f, 0.2f, 1.0f};
 
-const void* Offset(std::size_t bytes) {
-  return reinterpret_cast<const void*>(bytes);
+// One float vertex attribute of an interleaved buffer: its location, number of components and
+// byte offset in the vertex.
+struct TFloatAttribute {
+  GLuint Index;
+  GLint Size;
+  std::size_t Offset;
+};
+
+// Points the bound vertex array's attributes at the buffer bound to GL_ARRAY_BUFFER, `stride`
+// bytes per vertex (or per instance, with divisor 1).
+void FloatAttributes(GLsizei stride, std::initializer_list<TFloatAttribute> attributes,
+                     GLuint divisor = 0) {
+  for (const TFloatAttribute& a : attributes) {
+    glEnableVertexAttribArray(a.Index);
+    glVertexAttribPointer(a.Index, a.Size, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(a.Offset));
+    if (divisor != 0) glVertexAttribDivisor(a.Index, divisor);
+  }
 }
 
 // Fills a face from its four corners in counter-clockwise order seen from outside, starting at
@@ -108,15 +125,9 @@ void MeshIndices(std::uint16_t (&out)[kMeshIndexCount]) {
 
 void MeshAttributes(GLuint vbo) {
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TMeshVertex),
-                        Offset(offsetof(TMeshVertex, Position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(TMeshVertex),
-                        Offset(offsetof(TMeshVertex, Normal)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(TMeshVertex),
-                        Offset(offsetof(TMeshVertex, Uv)));
+  FloatAttributes(sizeof(TMeshVertex), {{0, 3, offsetof(TMeshVertex, Position)},
+                                        {1, 3, offsetof(TMeshVertex, Normal)},
+                                        {2, 2, offsetof(TMeshVertex, Uv)}});
 }
 
 glm::mat3 NormalMatrix(const glm::mat4& model) {
@@ -285,53 +296,36 @@ TGLRenderer::TImpl::TImpl() {
   MeshAttributes(cubeVbo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo);
   glBindBuffer(GL_ARRAY_BUFFER, cubeInstanceBuffer.Id());
-  for (GLuint i = 0; i < 4; ++i) {
-    glEnableVertexAttribArray(4 + i);
-    glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(TCubeInstance),
-                          Offset(offsetof(TCubeInstance, Model) + i * sizeof(glm::vec4)));
-    glVertexAttribDivisor(4 + i, 1);
-  }
-  glEnableVertexAttribArray(8);
-  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(TCubeInstance),
-                        Offset(offsetof(TCubeInstance, Diffuse)));
-  glVertexAttribDivisor(8, 1);
-  glEnableVertexAttribArray(9);
-  glVertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, sizeof(TCubeInstance),
-                        Offset(offsetof(TCubeInstance, Pull)));
-  glVertexAttribDivisor(9, 1);
+  // The model matrix takes four locations, one column each.
+  constexpr std::size_t kColumn = sizeof(glm::vec4);
+  FloatAttributes(sizeof(TCubeInstance),
+                  {{4, 4, offsetof(TCubeInstance, Model)},
+                   {5, 4, offsetof(TCubeInstance, Model) + kColumn},
+                   {6, 4, offsetof(TCubeInstance, Model) + 2 * kColumn},
+                   {7, 4, offsetof(TCubeInstance, Model) + 3 * kColumn},
+                   {8, 4, offsetof(TCubeInstance, Diffuse)},
+                   {9, 1, offsetof(TCubeInstance, Pull)}},
+                  1);
 
   segmentBuffer.Create();
   glGenVertexArrays(1, &lineVao);
   glBindVertexArray(lineVao);
   glBindBuffer(GL_ARRAY_BUFFER, segmentBuffer.Id());
-  const struct {
-    GLuint Index;
-    GLint Size;
-    std::size_t Offset;
-  } segmentAttributes[] = {{0, 3, offsetof(TSegment, P0)},
-                           {1, 3, offsetof(TSegment, P1)},
-                           {2, 4, offsetof(TSegment, Color)},
-                           {3, 1, offsetof(TSegment, Width)},
-                           {4, 1, offsetof(TSegment, Pull)}};
-  for (const auto& a : segmentAttributes) {
-    glEnableVertexAttribArray(a.Index);
-    glVertexAttribPointer(a.Index, a.Size, GL_FLOAT, GL_FALSE, sizeof(TSegment), Offset(a.Offset));
-    glVertexAttribDivisor(a.Index, 1);
-  }
+  FloatAttributes(sizeof(TSegment),
+                  {{0, 3, offsetof(TSegment, P0)},
+                   {1, 3, offsetof(TSegment, P1)},
+                   {2, 4, offsetof(TSegment, Color)},
+                   {3, 1, offsetof(TSegment, Width)},
+                   {4, 1, offsetof(TSegment, Pull)}},
+                  1);
 
   overlayBuffer.Create();
   glGenVertexArrays(1, &overlayVao);
   glBindVertexArray(overlayVao);
   glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer.Id());
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(TOverlayVertex),
-                        Offset(offsetof(TOverlayVertex, Position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(TOverlayVertex),
-                        Offset(offsetof(TOverlayVertex, Uv)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(TOverlayVertex),
-                        Offset(offsetof(TOverlayVertex, Color)));
+  FloatAttributes(sizeof(TOverlayVertex), {{0, 2, offsetof(TOverlayVertex, Position)},
+                                           {1, 2, offsetof(TOverlayVertex, Uv)},
+                                           {2, 4, offsetof(TOverlayVertex, Color)}});
   // The flame's corners come from its vertex index alone.
   glGenVertexArrays(1, &flameVao);
   glBindVertexArray(0);
@@ -391,12 +385,9 @@ TGLRenderer::TImpl::THeightFieldGpu& TGLRenderer::TImpl::HeightFieldGpu(
   glBindVertexArray(g.Vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.Vbo);
   using V = TGLHeightField::TVertex;
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), Offset(offsetof(V, Position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), Offset(offsetof(V, Normal)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(V), Offset(offsetof(V, Color)));
+  FloatAttributes(
+      sizeof(V),
+      {{0, 3, offsetof(V, Position)}, {1, 3, offsetof(V, Normal)}, {3, 4, offsetof(V, Color)}});
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Ibo);
   return g;
 }
