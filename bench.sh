@@ -3,8 +3,9 @@
 # prints one table: the frame logic through Google Benchmark, then frame times of the menu,
 # placement, battle (flame on the player's sea) and game-over views at 1024x768 and 1920x1080,
 # each in half-second slices alternating with bare frames, then start-up to the first presented
-# frame and peak resident memory beside the bare program's. Installs what is missing, builds in
-# build-bench/ and runs under Xvfb servers of its own on free display numbers.
+# frame and peak resident memory (a second into the menu, and through all four views) beside
+# the bare program's. Installs what is missing, builds in build-bench/ and runs under Xvfb
+# servers of its own on free display numbers.
 #   ./bench.sh            the full run (a few minutes)
 #   ./bench.sh --quick    fewer frames and runs, for a first look
 set -euo pipefail
@@ -78,6 +79,7 @@ for size in 1024x768 1920x1080; do
   (cd build-bench && ./vantrel_frame_bench --frames "$frames" --slices "$slices") >"$scratch/out"
   grep -v '^#' "$scratch/out" >>"$scratch/frames"
   grep -m1 '^# renderer' "$scratch/out" | sed 's/^# renderer //' >"$scratch/renderer" || true
+  views_peak=$(grep -m1 '^# peak_rss_kb' "$scratch/out" | cut -d' ' -f3)
   : >"$scratch/game_runs"
   : >"$scratch/bare_runs"
   for _ in $(seq "$runs"); do
@@ -86,7 +88,7 @@ for size in 1024x768 1920x1080; do
   done
   echo "$size $(cut -d' ' -f1 "$scratch/game_runs" | median) $(cut -d' ' -f1 "$scratch/bare_runs" | median)" \
     "$(cut -d' ' -f2 "$scratch/game_runs" | median) $(cut -d' ' -f2 "$scratch/bare_runs" | median)" \
-    >>"$scratch/startup"
+    "${views_peak:-nan}" >>"$scratch/startup"
   stop_xvfb
 done
 
@@ -109,11 +111,12 @@ budget_of() { case "$1" in menu) echo 2 ;; *) echo 3 ;; esac; }
     printf "| %s frame, median / p90 (%s frames) | %s | %.2f / %.2f ms | %.2f / %.2f ms | %.2f | %s | %s |\n" \
       "$view" "$n" "$size" "$gmed" "$gp90" "$bmed" "$bp90" "$ratio" "$budget" "$ok"
   done <"$scratch/frames"
-  while read -r size gs bs gr br; do
-    awk -v s="$size" -v gs="$gs" -v bs="$bs" -v gr="$gr" -v br="$br" 'BEGIN {
-      r1 = gs / bs; r2 = gr / br
+  while read -r size gs bs gr br gv; do
+    awk -v s="$size" -v gs="$gs" -v bs="$bs" -v gr="$gr" -v br="$br" -v gv="$gv" 'BEGIN {
+      r1 = gs / bs; r2 = gr / br; r3 = gv / br
       printf "| start-up to first frame | %s | %.0f ms | %.0f ms | %.2f | 1.3 | %s |\n", s, gs, bs, r1, (r1 <= 1.3) ? "ok" : "MISSED"
-      printf "| peak resident memory | %s | %.1f MB | %.1f MB | %.2f | 1.3 | %s |\n", s, gr / 1024, br / 1024, r2, (r2 <= 1.3) ? "ok" : "MISSED"
+      printf "| peak resident memory, a second into the menu | %s | %.1f MB | %.1f MB | %.2f | 1.3 | %s |\n", s, gr / 1024, br / 1024, r2, (r2 <= 1.3) ? "ok" : "MISSED"
+      printf "| peak resident memory, through all four views | %s | %.1f MB | %.1f MB | %.2f | 1.3 | %s |\n", s, gv / 1024, br / 1024, r3, (r3 <= 1.3) ? "ok" : "MISSED"
     }'
   done <"$scratch/startup"
 }

@@ -24,6 +24,19 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The highest resident memory of the process so far, in kB (-1 where it cannot be read).
+long PeakResidentKb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
+  }
+  std::fclose(f);
+  return kb;
+}
+
 double Quantile(std::vector<double> v, double q) {
   if (v.empty()) return 0.0;
   std::sort(v.begin(), v.end());
@@ -193,6 +206,8 @@ int main(int argc, char** argv) {
   report("battle", MeasureView(game, bare, slice, minFrames, minSlices, true));
   game.ToGameOver();
   report("gameover", MeasureView(game, bare, slice, minFrames, minSlices, false));
+  // The game's peak through all four views (the bare frames add nothing to it).
+  std::printf("# peak_rss_kb %ld\n", PeakResidentKb());
   if (!game.errors.messages.empty()) {
     std::fprintf(stderr, "frame_bench: %s\n", game.errors.messages.front().c_str());
     return 1;
