@@ -77,7 +77,7 @@ struct TGame {
 
   void Press(int X, int Y) {
     Frame();
-    const glm::ivec2 p = testing::CellCentrePixel(form->GLSceneViewer, X, Y);
+    const glm::ivec2 p = testing::CellCentrePixel(*form, X, Y);
     form->GLSceneViewerMouseMove(0, p.x, p.y);
     form->GLSceneViewerMouseDown(TMouseButton::mbLeft, 0, p.x, p.y);
     Frame();

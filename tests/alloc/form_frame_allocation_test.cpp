@@ -2,60 +2,13 @@
 // clock's frame with the mouse moving between frames, as the program's loop runs it.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "allocation_counter.h"
 #include "form_fixture.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-
-void* CountedAllocation(std::size_t size) noexcept {
-  ++gAllocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-// Counts every allocation of the test program; only the difference over frames is looked at.
-// All the unaligned forms are replaced together, so that whatever one of them allocates, the
-// matching release frees in the same way (the sanitizers check that).
-void* operator new(std::size_t size) {
-  if (void* p = CountedAllocation(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = CountedAllocation(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return CountedAllocation(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return CountedAllocation(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
 
 namespace vantrel {
 namespace {
 
+using testing::AllocationCount;
 using testing::TFormHarness;
 
 class FormFrameAllocation : public ::testing::Test {
@@ -71,9 +24,9 @@ class FormFrameAllocation : public ::testing::Test {
   // Allocations over `count` frames, once the same frames have run `count` times before.
   long AllocationsOfWarmFrames(int count, double dt) {
     Frames(count, dt);
-    const long before = gAllocations.load();
+    const long before = AllocationCount();
     Frames(count, dt);
-    return gAllocations.load() - before;
+    return AllocationCount() - before;
   }
 
   TFormHarness h;
@@ -110,9 +63,9 @@ TEST_F(FormFrameAllocation, BattleOnBothTurnsWithTheComputersHitsAndMisses) {
   f.players[1].myTurn = false;
   f.players[2].myTurn = true;
   f.turnTimer = 0.0f;
-  const long before = gAllocations.load();
+  const long before = AllocationCount();
   Frames(200, 0.05);
-  EXPECT_EQ(gAllocations.load() - before, 0) << "computer on turn";
+  EXPECT_EQ(AllocationCount() - before, 0) << "computer on turn";
   EXPECT_GT(f.players[2].shotsFired, shotsBefore);
   EXPECT_FALSE(IsGameOver(f));
 }

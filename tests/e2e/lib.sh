@@ -116,12 +116,13 @@ wait_for_menu() {
   wait_for_picture "the menu" 20 menu menu_shown
 }
 
-# Waits for the game to end and sets EXIT_CODE to its exit code (not in a subshell: only this
-# shell can wait for its child).
+# wait_for_exit [SECONDS [DESCRIPTION]]: waits (15 s by default) for the game to end and sets
+# EXIT_CODE to its exit code (not in a subshell: only this shell can wait for its child).
 wait_for_exit() {
-  local deadline=$((SECONDS + 15))
+  local seconds=${1:-15} what=${2:-the game to end}
+  local deadline=$((SECONDS + seconds))
   while kill -0 "$GAME_PID" 2>/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "timed out after 15 s waiting for the game to end"
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out after $seconds s waiting for $what"
     sleep 0.1
   done
   EXIT_CODE=0

@@ -19,14 +19,7 @@ wait_for_exit; code=$EXIT_CODE
 
 shots="$WORK_DIR/shots"
 start_game --demo --screenshots "$shots"
-deadline=$((SECONDS + 480))
-while kill -0 "$GAME_PID" 2>/dev/null; do
-  [ "$SECONDS" -lt "$deadline" ] || fail "timed out after 480 s waiting for the demo to finish its game"
-  sleep 0.5
-done
-code=0
-wait "$GAME_PID" || code=$?
-GAME_PID=""
+wait_for_exit 480 "the demo to finish its game"; code=$EXIT_CODE
 [ "$code" -eq 0 ] || fail "the demo with screenshots ended with code $code"
 for name in menu placement battle game-over; do
   [ -f "$shots/$name.bmp" ] || fail "no $name.bmp"

@@ -39,9 +39,7 @@ class FormPlacementIntegration : public ::testing::Test {
     form_->cad.Progress();
   }
 
-  glm::ivec2 CellPixel(int X, int Y) const {
-    return testing::CellCentrePixel(form_->GLSceneViewer, X, Y);
-  }
+  glm::ivec2 CellPixel(int X, int Y) const { return testing::CellCentrePixel(*form_, X, Y); }
 
   static void PushMotion(glm::ivec2 p, Uint32 held) {
     SDL_Event e{};

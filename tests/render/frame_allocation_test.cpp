@@ -1,57 +1,9 @@
 // A frame of the game's scene, once warmed up, asks the C++ heap for no memory.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "allocation_counter.h"
 #include "render_fixture.h"
 #include "scene/form_scene.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-
-void* CountedAllocation(std::size_t size) noexcept {
-  ++gAllocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-// Counts every allocation of the test program; only the difference over a frame is looked at.
-// All the unaligned forms are replaced together, so that whatever one of them allocates, the
-// matching release frees in the same way (the sanitizers check that).
-void* operator new(std::size_t size) {
-  if (void* p = CountedAllocation(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = CountedAllocation(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return CountedAllocation(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return CountedAllocation(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
 
 namespace vantrel::render_test {
 namespace {
@@ -93,9 +45,9 @@ TEST_F(RenderTest, FrameOfTheGameSceneAllocatesNothing) {
   ASSERT_GT(Stats().Flames, 0);
   for (int i = 0; i < 5; ++i) {
     step();
-    const long before = gAllocations.load();
+    const long before = testing::AllocationCount();
     backend_->Render(*viewer_);
-    EXPECT_EQ(gAllocations.load() - before, 0) << "frame " << i;
+    EXPECT_EQ(testing::AllocationCount() - before, 0) << "frame " << i;
     backend_->Present();
   }
 }

@@ -1,10 +1,9 @@
 // Headless form harness used by the form's tests.
 #include "form_fixture.h"
 
-#include <cmath>
-
 #include "game/random_source.h"
 #include "platform/picking.h"
+#include "scene/cell_pixels.h"
 
 namespace vantrel::testing {
 
@@ -90,18 +89,12 @@ std::uint32_t TFormHarness::ReadingForComputerShot(bool hit, std::uint32_t from)
   }
 }
 
-glm::ivec2 CellCentrePixel(const TGLFullScreenViewer& v, int X, int Y) {
-  const glm::mat4 proj = v.Camera->ProjectionMatrix(v.Width, v.Height);
-  const glm::vec4 clip =
-      proj * v.Camera->ViewMatrix() *
-      glm::vec4(0.6f * static_cast<float>(X), 0, -0.6f * static_cast<float>(Y), 1);
-  const glm::vec3 ndc = glm::vec3(clip) / clip.w;
-  return {static_cast<int>(std::floor((ndc.x + 1) * 0.5f * static_cast<float>(v.Width))),
-          static_cast<int>(std::floor((1 - ndc.y) * 0.5f * static_cast<float>(v.Height)))};
+glm::ivec2 CellCentrePixel(const TForm1& form, int X, int Y) {
+  return vantrel::CellCentrePixel(form, form.GLSceneViewer.Width, form.GLSceneViewer.Height, X, Y);
 }
 
 glm::ivec2 TFormHarness::CellPixel(int X, int Y) const {
-  return CellCentrePixel(form->GLSceneViewer, X, Y);
+  return CellCentrePixel(*form, X, Y);
 }
 
 }  // namespace vantrel::testing

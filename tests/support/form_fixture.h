@@ -78,8 +78,8 @@ class TMemoryScoreStore final : public IScoreStore {
   int replaces = 0;
 };
 
-// The pixel at the centre of cell (X, Y) of the seas, as the viewer's camera shows it.
-glm::ivec2 CellCentrePixel(const TGLFullScreenViewer& viewer, int X, int Y);
+// The pixel at the centre of cell (X, Y) of the seas, as the form's viewer shows it.
+glm::ivec2 CellCentrePixel(const TForm1& form, int X, int Y);
 
 struct TFormHarness {
   explicit TFormHarness(int width = 1024, int height = 768);

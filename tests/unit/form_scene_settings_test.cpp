@@ -34,7 +34,7 @@ TEST(SceneSettings, CellCentresFallOnFixedPixels) {
   };
   for (const Case& c : cases) {
     TFormHarness h(c.w, c.h);
-    const glm::ivec2 p = CellCentrePixel(h.form->GLSceneViewer, c.X, c.Y);
+    const glm::ivec2 p = CellCentrePixel(*h.form, c.X, c.Y);
     EXPECT_LE(std::abs(p.x - c.pixel.x), 1) << c.w << " " << c.X << "," << c.Y << ": " << p.x;
     EXPECT_LE(std::abs(p.y - c.pixel.y), 1) << c.w << " " << c.X << "," << c.Y << ": " << p.y;
     // And the pick at that pixel names the cell.

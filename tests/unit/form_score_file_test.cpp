@@ -67,7 +67,7 @@ TEST(FormScoreFile, AFullDiskAtGameOverIsReportedOnceAndTheOldListStays) {
     f.cad.Progress();
   };
   auto press = [&](int X, int Y) {
-    const glm::ivec2 p = testing::CellCentrePixel(f.GLSceneViewer, X, Y);
+    const glm::ivec2 p = testing::CellCentrePixel(f, X, Y);
     f.GLSceneViewerMouseMove(0, p.x, p.y);
     f.GLSceneViewerMouseDown(TMouseButton::mbLeft, 0, p.x, p.y);
   };
