@@ -1,6 +1,7 @@
 // The frame driver: one step of the whole game per frame of the frame clock.
 #include "app/unit1.h"
 #include "game/ship_rules.h"
+#include "game/shots.h"
 #include "scene/hud_texts.h"
 
 namespace vantrel {
@@ -49,6 +50,7 @@ void TForm1::cadProgress(double deltaTime, double /*newTime*/) {
     if (IsGameOver(*this)) {
       GameOverStep();
     } else {
+      PassSpentTurn(*this);
       if (players[1].myTurn) {
         hff->Visible = false;
         hff2->Visible = true;

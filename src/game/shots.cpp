@@ -22,6 +22,13 @@ bool Strike(TPlayerState& shooter, TPlayerState& target, int x, int y) {
   return hit;
 }
 
+// The player's turn ends: the computer fires once turnTimer has run out.
+void HandTurnToComputer(TGameState& state) {
+  state.players[1].myTurn = false;
+  state.players[2].myTurn = true;
+  state.turnTimer = 1.0f;
+}
+
 bool AnyUnshotCell(const TGrid& board) {
   for (int x = kFirstCell; x <= kLastCell; ++x) {
     for (int y = kFirstCell; y <= kLastCell; ++y) {
@@ -62,10 +69,15 @@ TShotResult PlayerShoot(TGameState& state, int x, int y) {
 
   ++player.shotsFired;
   if (Strike(player, computer, x, y)) return TShotResult::hit;
-  player.myTurn = false;
-  computer.myTurn = true;
-  state.turnTimer = 1.0f;
+  HandTurnToComputer(state);
   return TShotResult::miss;
+}
+
+bool PassSpentTurn(TGameState& state) {
+  const TPlayerState& player = state.players[1];
+  if (IsGameOver(state) || !player.myTurn || player.shotsFired < kMaxShots) return false;
+  HandTurnToComputer(state);
+  return true;
 }
 
 std::optional<TComputerShot> ComputerShoot(TGameState& state, TRandomSource& random,

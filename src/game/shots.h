@@ -21,6 +21,12 @@ inline constexpr int kMaxShots = 100;
 // rebuilt; after a miss the form says that the player missed.
 TShotResult PlayerShoot(TGameState& state, int x, int y);
 
+// A player who has fired kMaxShots shots can fire no more and would otherwise hold the turn for
+// good. While the game is not over, such a player on turn hands it to the computer as a miss
+// does (turnTimer 1.0, nothing scored or marked), so that the computer plays the game to its
+// end. True when the turn was handed over.
+bool PassSpentTurn(TGameState& state);
+
 struct TComputerShot {
   int x = 0;
   int y = 0;

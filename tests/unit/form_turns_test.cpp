@@ -132,6 +132,42 @@ TEST_F(FormTurns, TheComputerFiresAtMostOneHundredShots) {
   EXPECT_FALSE(f.players[1].myTurn);
 }
 
+// Without this the player, on turn with no shot left, would hold the turn for good and the game
+// would stand still.
+TEST_F(FormTurns, APlayerWithNoShotLeftHandsTheTurnToTheComputerUntilTheGameEnds) {
+  h.PlaceFleetAndStartBattle();
+  f.players[1].myTurn = true;
+  f.players[2].myTurn = false;
+  f.turnTimer = 0.0f;
+  f.players[1].shotsFired = 100;
+  const TPlayerState player = f.players[1];
+  h.Frame();
+  EXPECT_FALSE(f.players[1].myTurn);
+  EXPECT_TRUE(f.players[2].myTurn);
+  EXPECT_FLOAT_EQ(f.turnTimer, 1.0f);
+  // The computer fires when its second is up; after its miss and the pause the turn comes back
+  // to the player, who hands it over again at once.
+  h.timeOfDay.ms = h.ReadingForComputerShot(false);
+  h.Frame(1.0);
+  ASSERT_EQ(f.players[2].shotsFired, 1);
+  ASSERT_FALSE(f.players[2].myTurn);
+  h.Frame(2.0);
+  ASSERT_TRUE(f.players[1].myTurn);
+  h.Frame();
+  EXPECT_FALSE(f.players[1].myTurn);
+  EXPECT_TRUE(f.players[2].myTurn);
+  // So the computer plays the game to its end.
+  for (int i = 0; i < 100 && !IsGameOver(f); ++i) {
+    h.timeOfDay.ms = h.ReadingForComputerShot(true);
+    h.Frame(1.0);
+  }
+  h.Frame();
+  EXPECT_EQ(f.players[1].cellsLeft, 0);
+  EXPECT_EQ(f.txtInfo->Text.rfind("Game Over", 0), 0u);
+  EXPECT_EQ(f.players[1].shotsFired, player.shotsFired);
+  EXPECT_EQ(f.players[1].score, player.score);
+}
+
 TEST_F(FormTurns, TheTurnTimerStopsAtZeroAndTheTurnTextShowsZero) {
   h.PlaceFleetAndStartBattle();
   f.players[1].myTurn = true;

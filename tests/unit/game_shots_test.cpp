@@ -84,6 +84,34 @@ TEST(PlayerShot, TheHundredthShotIsTheLast) {
   ExpectSameState(state, before);
 }
 
+TEST(PlayerShot, OnlyAPlayerOnTurnWithEveryShotSpentPassesTheTurn) {
+  struct TCase {
+    int shotsFired;
+    bool onTurn;
+    bool gameOver;
+    bool passes;
+  };
+  const TCase cases[] = {
+      {100, true, false, true},   {120, true, false, true}, {99, true, false, false},
+      {100, false, false, false}, {100, true, true, false},
+  };
+  for (const TCase& c : cases) {
+    TGameState state = Battle();
+    state.players[1].shotsFired = c.shotsFired;
+    state.players[1].myTurn = c.onTurn;
+    state.players[2].myTurn = !c.onTurn;
+    if (c.gameOver) state.players[2].cellsLeft = 0;
+    TGameState expected = state;
+    if (c.passes) {
+      expected.players[1].myTurn = false;
+      expected.players[2].myTurn = true;
+      expected.turnTimer = 1.0f;
+    }
+    EXPECT_EQ(PassSpentTurn(state), c.passes) << c.shotsFired << " " << c.onTurn;
+    ExpectSameState(state, expected);
+  }
+}
+
 TEST(PlayerShot, SinkingTheLastShipCellKeepsTheTurn) {
   TGameState state = Battle();
   state.players[2].cellsLeft = 1;
