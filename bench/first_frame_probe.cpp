@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "peak_resident.h"
+
 struct SDL_Window;
 
 namespace {
@@ -18,18 +20,6 @@ double RealtimeNs() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
-}
-
-long PeakRssKb() {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (f == nullptr) return -1;
-  char line[256];
-  long kb = -1;
-  while (std::fgets(line, sizeof line, f) != nullptr) {
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
-  }
-  std::fclose(f);
-  return kb;
 }
 
 double firstFrameNs = 0.0;
@@ -48,7 +38,8 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
   const char* out = std::getenv("VANTREL_PROBE_OUT");
   if (t0 != nullptr && out != nullptr) {
     if (std::FILE* f = std::fopen(out, "w")) {
-      std::fprintf(f, "%.1f %ld\n", (firstFrameNs - std::atof(t0)) / 1e6, PeakRssKb());
+      std::fprintf(f, "%.1f %ld\n", (firstFrameNs - std::atof(t0)) / 1e6,
+                   vantrel::PeakResidentKb());
       std::fclose(f);
     }
   }

@@ -14,6 +14,7 @@
 
 #include "bare_frame.h"
 #include "form_fixture.h"
+#include "peak_resident.h"
 #include "platform/gl_renderer.h"
 #include "platform/sdl_viewer_backend.h"
 
@@ -22,19 +23,6 @@ namespace {
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The highest resident memory of the process so far, in kB (-1 where it cannot be read).
-long PeakResidentKb() {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (f == nullptr) return -1;
-  char line[256];
-  long kb = -1;
-  while (std::fgets(line, sizeof line, f) != nullptr) {
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
-  }
-  std::fclose(f);
-  return kb;
 }
 
 double Quantile(std::vector<double> v, double q) {
