@@ -39,14 +39,32 @@ void Check(bool ok, const char* what) {
 // "High scores:" LF CR and ten ranks of at most 3 + kShownValueChars + 3 characters.
 constexpr std::size_t kLongestBoard = 14 + kHighScoreRanks * (3 + kShownValueChars + 3);
 
-// The ranks' values by the rules' generic name lookup, one search per rank.
+// The plain definition the rules' one-pass lookup is checked against: the first line whose name
+// (the text before its first "=") is `name`, or -1. Rank names are digits, so letter case does
+// not arise.
+int IndexOfName(const std::vector<std::string>& lines, const std::string& name) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t eq = lines[i].find('=');
+    if (eq != std::string::npos && lines[i].compare(0, eq, name) == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string ValueOf(const std::vector<std::string>& lines, const std::string& name) {
+  const int i = IndexOfName(lines, name);
+  if (i < 0) return {};
+  const std::string& line = lines[static_cast<std::size_t>(i)];
+  return line.substr(line.find('=') + 1);
+}
+
+// The ranks' values by that lookup, one search per rank.
 TRankValues ValuesByName(const std::vector<std::string>& lines) {
   TRankValues values;
   for (int r = 0; r < kHighScoreRanks; ++r) values[r] = ValueOf(lines, std::to_string(r + 1));
   return values;
 }
 
-// The index of each rank's first line, by the same generic lookup.
+// The index of each rank's first line, by the same lookup.
 std::set<int> FirstLinesOfTheRanks(const std::vector<std::string>& lines) {
   std::set<int> first;
   for (int r = 1; r <= kHighScoreRanks; ++r) first.insert(IndexOfName(lines, std::to_string(r)));

@@ -125,20 +125,6 @@ std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
   return text;
 }
 
-int IndexOfName(const std::vector<std::string>& lines, std::string_view name) {
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::optional<std::string_view> lineName = NameOfLine(lines[i]);
-    if (lineName && SameNameIgnoringCase(*lineName, name)) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-std::string ValueOf(const std::vector<std::string>& lines, std::string_view name) {
-  const int index = IndexOfName(lines, name);
-  if (index < 0) return {};
-  return std::string(ValueOfLine(lines[static_cast<std::size_t>(index)]));
-}
-
 TRankValues RankValues(std::string_view text) {
   TRankValues values;
   std::array<bool, kHighScoreRanks> seen{};

@@ -27,14 +27,9 @@ std::vector<std::string> SplitLines(std::string_view text);
 // Every line followed by CR LF.
 std::string JoinLinesCrLf(const std::vector<std::string>& lines);
 
-// The first line of the form name=value whose name (the text before the first "=") equals
-// `name`, ignoring ASCII letter case; -1 if there is none.
-int IndexOfName(const std::vector<std::string>& lines, std::string_view name);
-
-// The value (everything after the first "=") of that line; empty if there is none.
-std::string ValueOf(const std::vector<std::string>& lines, std::string_view name);
-
 // The values of the entries "1" to "10" (empty where there is none), in one pass over the text.
+// An entry is the first line whose name (the text before its first "=") is the rank's number;
+// its value is everything after that "=".
 using TRankValues = std::array<std::string, kHighScoreRanks>;
 TRankValues RankValues(std::string_view text);
 

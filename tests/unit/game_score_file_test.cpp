@@ -63,13 +63,17 @@ TEST(ScoreFileLines, LineEndsAndTheEndOfText) {
 }
 
 TEST(ScoreFileEntries, NamesMatchWholeAndTheFirstWins) {
-  const Lines lines = {"no equals", "10=ten", "1 =spaced", " 1=lead", "1=a=b", "1=later", "x=1"};
-  EXPECT_EQ(ValueOf(lines, "1"), "a=b");
-  EXPECT_EQ(ValueOf(lines, "10"), "ten");
-  EXPECT_EQ(ValueOf(lines, "2"), "");
-  EXPECT_EQ(IndexOfName(lines, "1"), 4);
-  EXPECT_EQ(IndexOfName(lines, "X"), 6);  // letter case does not matter
-  EXPECT_EQ(IndexOfName(lines, "no equals"), -1);
+  Lines lines = {"no equals", "10=ten", "1 =spaced", " 1=lead", "1=a=b", "1=later", "x=1"};
+  const TRankValues values = RankValues(JoinLinesCrLf(lines));
+  EXPECT_EQ(values[0], "a=b");
+  EXPECT_EQ(values[9], "ten");
+  EXPECT_EQ(values[1], "");
+  // A new best score goes into the first line named 1; the later one and the look-alikes stay.
+  EnterScore(lines, 1000);
+  EXPECT_EQ(lines[4], "1=1000");
+  EXPECT_EQ(lines[5], "1=later");
+  EXPECT_EQ(lines[2], "1 =spaced");
+  EXPECT_EQ(lines[3], " 1=lead");
 }
 
 TEST(ScoreFileEntries, WholeNumbers) {
@@ -211,7 +215,7 @@ TEST(RecordFinalScore, RewritesEveryLineEndAsCrLf) {
     EnterScore(expected, 45);
     EXPECT_EQ(written, JoinLinesCrLf(expected)) << file;
     EXPECT_EQ(SplitLines(written), expected);
-    EXPECT_EQ(ValueOf(SplitLines(written), "2"), "45");
+    EXPECT_EQ(RankValues(written)[1], "45");
   }
 }
 
