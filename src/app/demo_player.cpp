@@ -5,7 +5,8 @@
 #include <algorithm>
 
 #include "game/cell_codes.h"
-#include "game/score_file.h"
+#include "game/game_state.h"
+#include "game/ship_rules.h"
 #include "scene/cell_pixels.h"
 
 namespace vantrel {
@@ -23,8 +24,8 @@ constexpr int kFleetShips = 11;
 TDemoPlayer::TDemoPlayer(TForm1& form, std::function<void(const std::string&)> capture,
                          std::uint32_t seed)
     : form_(form), capture_(std::move(capture)), random_(seed) {
-  for (int X = 1; X <= 10; ++X)
-    for (int Y = 1; Y <= 10; ++Y) placeOrder_.emplace_back(X, Y);
+  for (int X = kFirstCell; X <= kLastCell; ++X)
+    for (int Y = kFirstCell; Y <= kLastCell; ++Y) placeOrder_.emplace_back(X, Y);
   std::shuffle(placeOrder_.begin(), placeOrder_.end(), random_);
   targets_ = placeOrder_;
   std::shuffle(targets_.begin(), targets_.end(), random_);
@@ -42,19 +43,18 @@ void TDemoPlayer::RightClick(int x, int y) {
   form_.GLSceneViewerMouseUp(TMouseButton::mbRight, 0, x, y);
 }
 
+glm::ivec2 TDemoPlayer::CellPixel(int X, int Y) const {
+  return CellCentrePixel(form_, form_.GLSceneViewer.Width, form_.GLSceneViewer.Height, X, Y);
+}
+
 void TDemoPlayer::ClickCell(int X, int Y) {
-  const glm::ivec2 p =
-      CellCentrePixel(form_, form_.GLSceneViewer.Width, form_.GLSceneViewer.Height, X, Y);
+  const glm::ivec2 p = CellPixel(X, Y);
   Click(p.x, p.y);
 }
 
 int TDemoPlayer::ShipsLeftToPlace() const {
   const TPlayerState& p = form_.players[1];
   return p.smallToAdd + p.mediumToAdd + p.largeToAdd + p.giganticToAdd;
-}
-
-bool TDemoPlayer::FleetComplete() const {
-  return ShipsLeftToPlace() == 0;
 }
 
 bool TDemoPlayer::Due(double now) const {
@@ -93,7 +93,7 @@ void TDemoPlayer::StepMenu() {
 }
 
 void TDemoPlayer::StepPlacing() {
-  if (form_.playing || FleetComplete()) {
+  if (form_.playing || FleetComplete(form_.players[1])) {
     stage_ = TStage::battle;
     return;
   }
@@ -107,8 +107,7 @@ void TDemoPlayer::StepPlacing() {
     shipsLeftSeen_ = left;
     triesSinceShip_ = 0;
     if (random_() % 2 == 0) {
-      const glm::ivec2 p =
-          CellCentrePixel(form_, form_.GLSceneViewer.Width, form_.GLSceneViewer.Height, 5, 5);
+      const glm::ivec2 p = CellPixel(5, 5);
       RightClick(p.x, p.y);
       return;
     }
@@ -116,8 +115,7 @@ void TDemoPlayer::StepPlacing() {
   // After a whole round of refused cells the other axis may fit where this one does not.
   if (triesSinceShip_ >= static_cast<int>(placeOrder_.size())) {
     triesSinceShip_ = 0;
-    const glm::ivec2 p =
-        CellCentrePixel(form_, form_.GLSceneViewer.Width, form_.GLSceneViewer.Height, 5, 5);
+    const glm::ivec2 p = CellPixel(5, 5);
     RightClick(p.x, p.y);
     return;
   }
@@ -154,7 +152,7 @@ void TDemoPlayer::StepBattle() {
       // A hit: its neighbours next (the back of the list is taken first).
       for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
         const int nx = X + dx, ny = Y + dy;
-        if (nx >= 1 && nx <= 10 && ny >= 1 && ny <= 10 && !IsShotCell(shots[nx][ny])) {
+        if (InPlayingArea(nx, ny) && !IsShotCell(shots[nx][ny])) {
           targets_.emplace_back(nx, ny);
         }
       }

@@ -36,10 +36,11 @@ class TDemoPlayer {
   void Click(int x, int y);
   void RightClick(int x, int y);
   void ClickCell(int X, int Y);
+  // The pixel of the centre of sea cell (X, Y) on the form's viewer.
+  glm::ivec2 CellPixel(int X, int Y) const;
   void StepMenu();
   void StepPlacing();
   void StepBattle();
-  bool FleetComplete() const;
   int ShipsLeftToPlace() const;
 
   TForm1& form_;
@@ -48,7 +49,6 @@ class TDemoPlayer {
   TStage stage_ = TStage::menu;
   double nextAction_ = -1.0;
   double now_ = 0.0;
-  int actions_ = 0;
   // Placement: the cells tried in turn, and the count of tries since the last ship stood.
   std::vector<std::pair<int, int>> placeOrder_;
   std::size_t placeNext_ = 0;
