@@ -4,31 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <set>
 #include <string>
 
+#include "app/demo_score_store.h"
 #include "game/score_file.h"
 #include "scene/score_texts.h"
 
 namespace {
 
 using namespace vantrel;
-
-// Files in memory.
-class TMemoryStore final : public IScoreStore {
- public:
-  TFileContents ReadWholeFile(const std::string& path) override {
-    const auto it = files.find(path);
-    if (it == files.end()) return {TReadStatus::missing, {}};
-    return {TReadStatus::ok, it->second};
-  }
-  bool ReplaceFile(const std::string& path, std::string_view contents) override {
-    files[path] = std::string(contents);
-    return true;
-  }
-  std::map<std::string, std::string> files;
-};
 
 void Check(bool ok, const char* what) {
   if (ok) return;
@@ -87,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int score = raw;
   const std::string before(reinterpret_cast<const char*>(data + 2), size - 2);
   const std::string folder = "/game";
-  TMemoryStore store;
-  store.files[ScoreFilePath(folder)] = before;
+  TDemoScoreStore store;
+  store.ReplaceFile(ScoreFilePath(folder), before);
 
   const THighScoreText board = LoadHighScoreText(store, folder);
   Check(board.error.empty(), "a readable file gives no error");
@@ -101,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   Check(RecordFinalScore(store, folder, score).empty(), "recording succeeds");
-  const std::string& after = store.files[ScoreFilePath(folder)];
+  const std::string after = store.ReadWholeFile(ScoreFilePath(folder)).bytes;
   const std::vector<std::string> newLines = SplitLines(after);
   Check(JoinLinesCrLf(newLines) == after, "the written file is CR LF lines");
   Check(newLines.size() >= lines.size(), "no line is lost");

@@ -1,4 +1,5 @@
-// The demo's high-score list: kept in memory, so that a demo never touches the player's file.
+// A high-score list kept in memory: the demo's, so that a demo never touches the player's file
+// (and the score-file fuzzer's).
 #pragma once
 
 #include <map>
