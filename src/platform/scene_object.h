@@ -181,7 +181,8 @@ class TGLHeightField : public TGLBaseSceneObject {
   const std::vector<TVertex>& Vertices() const { return vertices_; }
   int ColumnCount() const { return columns_; }
   int RowCount() const { return rows_; }
-  // Increases with every build, so that a renderer uploads the vertices only then.
+  // Increases with every build that gives a different surface (a rebuild often gives the same
+  // one again), so that a renderer uploads the vertices only then.
   std::uint32_t MeshVersion() const { return meshVersion_; }
 
  private:
@@ -190,6 +191,7 @@ class TGLHeightField : public TGLBaseSceneObject {
   bool meshValid_ = false;
   std::vector<float> xs_, ys_;
   std::vector<TVertex> vertices_;
+  std::vector<TVertex> previous_;  // the last build's, to compare the next one with
   int columns_ = 0;
   int rows_ = 0;
   std::uint32_t meshVersion_ = 0;
