@@ -256,9 +256,10 @@ TGLRenderer::TImpl::TImpl() {
   overlayViewport = glGetUniformLocation(overlayProgram, "uViewport");
   overlayTextureSize = glGetUniformLocation(overlayProgram, "uTextureSize");
   overlayTexture = glGetUniformLocation(overlayProgram, "uTexture");
-  for (GLuint p : {litProgram, litInstancedProgram}) {
+  for (const auto& [p, u] :
+       {std::pair{litProgram, &lit}, std::pair{litInstancedProgram, &litInstanced}}) {
     glUseProgram(p);
-    glUniform1i(glGetUniformLocation(p, "uTexture"), 0);
+    glUniform1i(u->Texture, 0);
   }
   glUseProgram(overlayProgram);
   glUniform1i(overlayTexture, 0);
@@ -705,11 +706,6 @@ void TGLRenderer::Render(const TGLFullScreenViewer& viewer, int framebufferWidth
     glDisable(GL_SCISSOR_TEST);
   }
   glBindVertexArray(0);
-}
-
-glm::vec3 TGLRenderer::UnprojectPixel(const glm::mat4& projection, const glm::mat4& view, int width,
-                                      int height, int x, int y, float depth) {
-  return vantrel::UnprojectPixel(projection, view, width, height, x, y, depth);
 }
 
 glm::vec3 TGLRenderer::PixelToWorld(int x, int y) const {

@@ -4,8 +4,6 @@
 #include <glm/glm.hpp>
 #include <memory>
 
-#include "platform/picking.h"
-
 namespace vantrel {
 
 class TGLFullScreenViewer;
@@ -55,11 +53,6 @@ class TGLRenderer {
   glm::vec3 PixelToWorld(int x, int y) const;
 
   const TRenderStats& LastFrameStats() const;
-
-  // The world point at the centre of pixel (x, y) of a width x height view (y down) at window
-  // depth `depth` (0 near plane, 1 far plane).
-  static glm::vec3 UnprojectPixel(const glm::mat4& projection, const glm::mat4& view, int width,
-                                  int height, int x, int y, float depth);
 
  private:
   struct TImpl;

@@ -93,12 +93,7 @@ void TGLWindow::Open(const char* title, int glMajor, int glMinor) {
   }
   // Wait for the vertical retrace, adaptively where the driver offers it. A driver that
   // refuses both (Xvfb has no retrace) is not an error: frames then run back to back.
-  swapInterval_ = 0;
-  if (SDL_GL_SetSwapInterval(-1) == 0) {
-    swapInterval_ = -1;
-  } else if (SDL_GL_SetSwapInterval(1) == 0) {
-    swapInterval_ = 1;
-  }
+  if (SDL_GL_SetSwapInterval(-1) != 0) (void)SDL_GL_SetSwapInterval(1);
 }
 
 void TGLWindow::Close() {

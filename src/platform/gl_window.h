@@ -36,13 +36,10 @@ class TGLWindow {
   void Present() const;
   // The size of the drawable in pixels (0 x 0 while closed).
   void DrawableSize(int& width, int& height) const;
-  // The swap interval in force: -1 adaptive, 1 every retrace, 0 none.
-  int SwapInterval() const { return swapInterval_; }
 
  private:
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
-  int swapInterval_ = 0;
 };
 
 }  // namespace vantrel

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/gl_renderer.h"
+#include "platform/picking.h"
 
 namespace vantrel {
 namespace {
