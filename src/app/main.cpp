@@ -16,6 +16,7 @@
 #include "app/score_folder.h"
 #include "app/unit1.h"
 #include "game/score_store.h"
+#include "platform/sdl_error_report.h"
 #include "platform/sdl_frame_capture.h"
 #include "platform/sdl_video_driver_choice.h"
 #include "platform/sdl_viewer_backend.h"

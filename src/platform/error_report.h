@@ -1,4 +1,4 @@
-// The application's error report: one line to the player (a modal box) and to standard error.
+// The error report interface: one line to the player about something that went wrong.
 #pragma once
 
 #include <string>
@@ -13,19 +13,5 @@ class IErrorReport {
 
 // Adds a full stop to a message that ends in a letter or digit.
 std::string WithFullStop(const std::string& message);
-
-// Writes "title: message." to standard error and, where a display is available, shows it in a
-// modal message box with an error icon and the title as caption: over the game's window while
-// the video system is up, else without a parent whenever the environment names a display.
-class TApplicationErrorReport final : public IErrorReport {
- public:
-  explicit TApplicationErrorReport(std::string title) : title_(std::move(title)) {}
-  void Report(const std::string& message) override;
-  // Off for headless runs (no window system): then only standard error gets the line.
-  bool ShowMessageBox = true;
-
- private:
-  std::string title_;
-};
 
 }  // namespace vantrel

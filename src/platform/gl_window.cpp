@@ -4,10 +4,11 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+
+#include "platform/sdl_video_driver_choice.h"
 
 namespace vantrel {
 namespace {
@@ -20,12 +21,7 @@ constexpr const char* kNoDisplay =
 void StartSdlVideo(bool allowOffscreenDriver) {
   // With neither an X nor a Wayland display named, there is nothing to probe: probing anyway
   // makes the Wayland client library print its own complaints before ours.
-  const auto unset = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v == nullptr || *v == '\0';
-  };
-  if (!allowOffscreenDriver && unset("DISPLAY") && unset("WAYLAND_DISPLAY") &&
-      unset("SDL_VIDEODRIVER")) {
+  if (!allowOffscreenDriver && !DisplayNamed() && !EnvironmentSets("SDL_VIDEODRIVER")) {
     throw std::runtime_error(kNoDisplay);
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(kNoDisplay);

@@ -1,24 +1,13 @@
 // The application's error report: a modal box through SDL, mirrored to standard error.
+#include "platform/sdl_error_report.h"
+
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
 
-#include "platform/error_report.h"
+#include "platform/sdl_video_driver_choice.h"
 
 namespace vantrel {
-
-namespace {
-
-bool DisplayNamed() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* v = std::getenv(name);
-    if (v != nullptr && *v != '\0') return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 void TApplicationErrorReport::Report(const std::string& message) {
   const std::string text = WithFullStop(message);

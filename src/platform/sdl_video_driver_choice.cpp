@@ -7,15 +7,18 @@
 
 namespace vantrel {
 
-namespace {
-bool IsSet(const char* name) {
+bool EnvironmentSets(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr && *v != '\0';
 }
-}  // namespace
+
+bool DisplayNamed() {
+  return EnvironmentSets("DISPLAY") || EnvironmentSets("WAYLAND_DISPLAY");
+}
 
 void PreferX11WhereOnlyDisplayIsSet() {
-  if (IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("SDL_VIDEODRIVER")) {
+  if (EnvironmentSets("DISPLAY") && !EnvironmentSets("WAYLAND_DISPLAY") &&
+      !EnvironmentSets("SDL_VIDEODRIVER")) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
 }
