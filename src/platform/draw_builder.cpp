@@ -15,8 +15,6 @@
 namespace vantrel {
 namespace {
 
-constexpr glm::vec2 kPlainUv{-1.0f, -1.0f};
-
 // How far a line of `width` pixels and its node cubes are drawn nearer to the eye, as a
 // fraction of their distance: what a surface tilted 18 degrees to the view ray (cot 18 = 3)
 // gains towards the eye over half the line's width plus half a pixel, so that a line lying on
@@ -394,15 +392,9 @@ void TDrawDataBuilder::AddBatch(const TGLImage* texture, std::size_t firstQuad) 
     quads.resize(firstQuad);
     return;
   }
-  if (texture == nullptr) {
-    // Plain quads ignore the texture, so they join any batch.
-    for (std::size_t i = firstQuad; i < quads.size(); ++i) {
-      quads[i].Uv0 = kPlainUv;
-      quads[i].Uv1 = kPlainUv;
-    }
-  }
   if (!batches.empty()) {
     TOverlayBatch& last = batches.back();
+    // Plain quads (all there is without a picture) ignore the texture, so they join any batch.
     if (last.Texture == texture || texture == nullptr || last.Texture == nullptr) {
       if (last.Texture == nullptr) last.Texture = texture;
       last.QuadCount += count;

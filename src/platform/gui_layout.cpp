@@ -75,7 +75,7 @@ void PlainRegion(glm::vec2 r0, glm::vec2 r1, glm::vec2 clip0, glm::vec2 clip1, g
   const glm::vec2 lo = glm::max(r0, clip0);
   const glm::vec2 hi = glm::min(r1, clip1);
   if (lo.x >= hi.x || lo.y >= hi.y) return;
-  out.push_back({lo, hi, glm::vec2(-1.0f), glm::vec2(-1.0f), color});
+  out.push_back({lo, hi, kPlainUv, kPlainUv, color});
 }
 
 // The face colours drawn where there is no skin picture.
@@ -160,7 +160,7 @@ void TGLGuiLayout::TileComponent(const std::string& name, glm::vec2 topLeft, glm
   const glm::vec2 c0 = topLeft, c1 = topLeft + size;
   const TGLImage* skin = Skin();
   if (skin == nullptr) {
-    out.push_back({c0, c1, glm::vec2(-1.0f), glm::vec2(-1.0f), PlainColor(name)});
+    out.push_back({c0, c1, kPlainUv, kPlainUv, PlainColor(name)});
     return;
   }
 

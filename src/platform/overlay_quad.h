@@ -5,8 +5,11 @@
 
 namespace vantrel {
 
+// The texture coordinates of a quad cut from no picture: it shows its colour alone.
+inline constexpr glm::vec2 kPlainUv{-1.0f, -1.0f};
+
 // Corners in screen pixels (origin top-left, y down) and the matching texture coordinates
-// in pixels of the picture they are cut from.
+// in pixels of the picture they are cut from (kPlainUv for a plain quad).
 struct TOverlayQuad {
   glm::vec2 P0;
   glm::vec2 P1;
