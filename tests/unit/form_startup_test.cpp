@@ -52,12 +52,13 @@ TEST(FormStartup, EverySideHasItsOwnParkedMarkersOfOneColourPerClass) {
   struct ClassMarkers {
     TShipClass shipClass;
     int ships, cells;
+    glm::vec4 colour;
   };
   // Ten small markers (the arrays' size), three medium, and two each of the long classes.
-  const ClassMarkers classes[] = {{TShipClass::small, 10, 1},
-                                  {TShipClass::medium, 3, 2},
-                                  {TShipClass::large, 2, 3},
-                                  {TShipClass::gigantic, 2, 4}};
+  const ClassMarkers classes[] = {{TShipClass::small, 10, 1, {0.85f, 0.85f, 0.10f, 1}},
+                                  {TShipClass::medium, 3, 2, {0, 0.5f, 0, 1}},
+                                  {TShipClass::large, 2, 3, {0.6f, 0.196078f, 0.8f, 1}},
+                                  {TShipClass::gigantic, 2, 4, {1, 0, 0, 1}}};
   std::set<const TGLCube*> all;
   std::set<std::array<float, 4>> colours;
   for (int side = 1; side <= 2; ++side) {
@@ -65,6 +66,7 @@ TEST(FormStartup, EverySideHasItsOwnParkedMarkersOfOneColourPerClass) {
     const TGLDummyCube* group = side == 1 ? f.playerD : f.enemyD;
     for (const ClassMarkers& c : classes) {
       const glm::vec4 colour = MarkerCube(p, c.shipClass, 1, 1)->Material.Diffuse;
+      EXPECT_EQ(colour, c.colour);
       if (side == 1) colours.insert({colour.r, colour.g, colour.b, colour.a});
       for (int n = 1; n <= c.ships; ++n) {
         for (int k = 1; k <= c.cells; ++k) {

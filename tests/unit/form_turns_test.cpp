@@ -201,8 +201,10 @@ TEST_F(FormTurns, LetTheGameBeginOnlyWhenTheComputerOpens) {
 
 TEST_F(FormTurns, FrameRateInThePlacementTextIsTheViewersAverage) {
   h.StartGame();
-  for (int i = 0; i < 30; ++i) h.Frame(0.025);
-  EXPECT_NE(f.txtStats->Text.find("\n\rCurrent FPS: 40\n\r"), std::string::npos)
+  // Uneven frames: the average over them is 33 a second, while the last alone would say 20 and
+  // the one before it 100.
+  for (int i = 0; i < 200; ++i) h.Frame(i % 2 == 0 ? 0.01 : 0.05);
+  EXPECT_NE(f.txtStats->Text.find("\n\rCurrent FPS: 33\n\r"), std::string::npos)
       << f.txtStats->Text;
 }
 

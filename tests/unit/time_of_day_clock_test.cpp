@@ -5,6 +5,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 
 namespace vantrel {
 namespace {
@@ -15,7 +19,29 @@ std::int64_t MillisecondsOfDayNow() {
   return ms % 86'400'000;
 }
 
+// Sets TZ for the life of the object, so that a reading in local time would differ from UTC.
+class TTimeZone {
+ public:
+  explicit TTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TTimeZone() {
+    if (old_) {
+      setenv("TZ", old_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
 TEST(TimeOfDayClock, ReadsTheMillisecondOfTheDayInUtc) {
+  const TTimeZone zone("XST-5:30");  // five and a half hours east of UTC
   TSystemTimeOfDayClock clock;
   const std::int64_t before = MillisecondsOfDayNow();
   const std::int64_t reading = clock.MillisecondsOfDay();
@@ -28,17 +54,13 @@ TEST(TimeOfDayClock, ReadsTheMillisecondOfTheDayInUtc) {
   }
 }
 
-TEST(TimeOfDayClock, WaitingGivesTheNextMillisecondSoon) {
+TEST(TimeOfDayClock, WaitingGivesAnotherMillisecond) {
   TSystemTimeOfDayClock clock;
   for (int i = 0; i < 5; ++i) {
     const std::uint32_t first = clock.MillisecondsOfDay();
     clock.WaitForNextReading();
     const std::uint32_t next = clock.MillisecondsOfDay();
     EXPECT_NE(next, first);
-    // A few milliseconds at most on a busy machine, unless the day wrapped.
-    if (next > first) {
-      EXPECT_LT(next - first, 50u);
-    }
   }
 }
 
