@@ -9,22 +9,6 @@
 namespace vantrel {
 namespace {
 
-void PlaceFleet(testing::TFormHarness& h) {
-  TForm1& f = *h.form;
-  auto press = [&](int X, int Y) {
-    const glm::ivec2 p = h.CellPixel(X, Y);
-    f.GLSceneViewerMouseMove(0, p.x, p.y);
-    f.GLSceneViewerMouseDown(TMouseButton::mbLeft, 0, p.x, p.y);
-    h.Frame();
-  };
-  f.NewGameMouseUp(f.NewGame, TMouseButton::mbLeft, 0, 0, 0);
-  h.Frame();
-  for (int x : {1, 3, 5, 7, 9}) press(x, 1);
-  for (int y : {3, 5, 7}) press(1, y);
-  for (int y : {3, 5}) press(6, y);
-  press(9, 9);
-}
-
 // One frame of the frame driver in a view, the sea rebuilt when asked as drawing would.
 void RunFrames(benchmark::State& state, testing::TFormHarness& h) {
   TForm1& form = *h.form;
@@ -63,7 +47,7 @@ BENCHMARK(BM_BattleFrameLogic)->Unit(benchmark::kMicrosecond);
 
 void BM_GameOverFrameLogic(benchmark::State& state) {
   testing::TFormHarness h;
-  PlaceFleet(h);
+  h.PlaceFleetAndStartBattle();
   h.form->players[2].cellsLeft = 0;
   h.Frame();
   RunFrames(state, h);
@@ -74,7 +58,7 @@ BENCHMARK(BM_GameOverFrameLogic)->Unit(benchmark::kMicrosecond);
 // player's sea rebuilt to the same cells every frame as the frame driver asks.
 void BM_BuildDrawData(benchmark::State& state) {
   testing::TFormHarness h(1920, 1080);
-  PlaceFleet(h);
+  h.PlaceFleetAndStartBattle();
   TForm1& form = *h.form;
   form.players[1].myTurn = false;
   form.players[2].myTurn = true;

@@ -32,7 +32,7 @@ bool TMemoryScoreStore::ReplaceFile(const std::string& path, std::string_view co
   return true;
 }
 
-TFormHarness::TFormHarness(int width, int height) {
+TFormHarness::TFormHarness(int width, int height, IScoreStore* store, std::string scoreFolder) {
   TFormEnvironment env;
   env.FrameClock = &clock;
   env.TimeOfDay = &timeOfDay;
@@ -40,8 +40,8 @@ TFormHarness::TFormHarness(int width, int height) {
   auto b = std::make_unique<THeadlessBackend>(width, height);
   backend = b.get();
   env.ViewerBackend = std::move(b);
-  env.ScoreStore = &scores;
-  env.ScoreFolder = "/game";
+  env.ScoreStore = store != nullptr ? store : &scores;
+  env.ScoreFolder = std::move(scoreFolder);
   form = std::make_unique<TForm1>(std::move(env));
 }
 

@@ -82,7 +82,10 @@ class TMemoryScoreStore final : public IScoreStore {
 glm::ivec2 CellCentrePixel(const TForm1& form, int X, int Y);
 
 struct TFormHarness {
-  explicit TFormHarness(int width = 1024, int height = 768);
+  // The form keeps its scores in `scores` below, in folder "/game", unless another store and
+  // folder are given.
+  explicit TFormHarness(int width = 1024, int height = 768, IScoreStore* store = nullptr,
+                        std::string scoreFolder = "/game");
   ~TFormHarness();
 
   // One turn of the program's loop, dt seconds after the last: the viewer draws (nothing, here)

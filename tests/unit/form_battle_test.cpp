@@ -12,22 +12,8 @@ using testing::TFormHarness;
 
 class FormBattle : public ::testing::Test {
  protected:
-  void Press(int X, int Y) {
-    const glm::ivec2 p = h.CellPixel(X, Y);
-    f.GLSceneViewerMouseMove(0, p.x, p.y);
-    f.GLSceneViewerMouseDown(TMouseButton::mbLeft, 0, p.x, p.y);
-  }
   void PlaceFleetAndStartBattle() {
-    f.NewGameMouseUp(f.NewGame, TMouseButton::mbLeft, 0, 0, 0);
-    h.Frame();
-    for (int x : {1, 3, 5, 7, 9}) Press(x, 1);
-    h.Frame();
-    for (int y : {3, 5, 7}) Press(1, y);
-    h.Frame();
-    for (int y : {3, 5}) Press(6, y);
-    h.Frame();
-    Press(9, 9);
-    h.Frame();
+    h.PlaceFleetAndStartBattle();
     ASSERT_TRUE(f.playing);
   }
 
@@ -69,13 +55,13 @@ TEST_F(FormBattle, PlayersMissShowsTheTextAndRebuildsTheComputersSea) {
   f.players[2].myTurn = false;
   f.hff2->BuildMeshIfNeeded();
   // The ring is open water: a shot there is a miss.
-  Press(0, 5);
+  h.ClickCell(0, 5);
   EXPECT_EQ(f.players[2].board[0][5], cl3DDkShadow);
   EXPECT_EQ(f.txtInfo->Text, "Player 1 misses");
   EXPECT_FALSE(f.hff2->MeshValid());
   EXPECT_TRUE(f.players[2].myTurn);
   // A press on the computer's turn fires nothing.
-  Press(3, 3);
+  h.ClickCell(3, 3);
   EXPECT_EQ(f.players[1].shotsFired, 1);
 }
 
@@ -90,7 +76,7 @@ TEST_F(FormBattle, PlayersHitScoresKeepsTheTurnAndRebuildsTheComputersSea) {
   ASSERT_NE(X, 0);
   const std::string info = f.txtInfo->Text;
   f.hff2->BuildMeshIfNeeded();
-  Press(X, Y);
+  h.ClickCell(X, Y);
   EXPECT_EQ(f.players[2].board[X][Y], clBlue);
   EXPECT_EQ(f.players[2].shotMap[X][Y], clBlue);
   EXPECT_EQ(f.players[1].score, 20);
@@ -123,7 +109,7 @@ TEST_F(FormBattle, AWholeGameReachesGameOverAndRecordsTheScoreOnce) {
     if (f.players[1].myTurn) {
       const int X = 1 + next % 10, Y = 1 + next / 10;
       ++next;
-      Press(X, Y);
+      h.ClickCell(X, Y);
     }
     h.Frame(0.1);
   }

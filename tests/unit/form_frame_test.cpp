@@ -15,25 +15,15 @@ using testing::TFormHarness;
 
 class FormFrames : public ::testing::Test {
  protected:
-  void StartGame() {
-    f.NewGameMouseUp(f.NewGame, TMouseButton::mbLeft, 0, 0, 0);
-    h.Frame();
-  }
-  void Press(int X, int Y, TMouseButton b = TMouseButton::mbLeft) {
-    const glm::ivec2 p = h.CellPixel(X, Y);
-    f.GLSceneViewerMouseMove(0, p.x, p.y);
-    f.GLSceneViewerMouseDown(b, 0, p.x, p.y);
-    f.GLSceneViewerMouseUp(b, 0, p.x, p.y);
-  }
   // A fleet that fits: small ships in row 1, the rest in rows 3 to 7.
   void PlaceWholeFleet() {
-    for (int x : {1, 3, 5, 7, 9}) Press(x, 1);
+    for (int x : {1, 3, 5, 7, 9}) h.ClickCell(x, 1);
     h.Frame();
-    for (int y : {3, 5, 7}) Press(1, y);  // medium along X from anchor (1, y)
+    for (int y : {3, 5, 7}) h.ClickCell(1, y);  // medium along X from anchor (1, y)
     h.Frame();
-    for (int y : {3, 5}) Press(6, y);  // large along X centred on (6, y)
+    for (int y : {3, 5}) h.ClickCell(6, y);  // large along X centred on (6, y)
     h.Frame();
-    Press(9, 9);  // gigantic along X from (9, 9) back to (6, 9)
+    h.ClickCell(9, 9);  // gigantic along X from (9, 9) back to (6, 9)
   }
 
   TFormHarness h;
@@ -49,7 +39,7 @@ TEST_F(FormFrames, StartNewGameSwapsTheGroupsOnTheNextFrame) {
 }
 
 TEST_F(FormFrames, PlayerHoldsTheTurnFlagAboutTwoSecondsAfterTheStart) {
-  StartGame();
+  h.StartGame();
   double elapsed = 0.0;
   while (!f.players[1].myTurn && elapsed < 5.0) {
     h.Frame(0.1);
@@ -61,7 +51,7 @@ TEST_F(FormFrames, PlayerHoldsTheTurnFlagAboutTwoSecondsAfterTheStart) {
 }
 
 TEST_F(FormFrames, TimeSpentWithTheClockOffIsNotCounted) {
-  StartGame();
+  h.StartGame();
   f.cad.SetEnabled(false);
   h.clock.now += 50.0;
   f.cad.SetEnabled(true);
@@ -70,7 +60,7 @@ TEST_F(FormFrames, TimeSpentWithTheClockOffIsNotCounted) {
 }
 
 TEST_F(FormFrames, PlacementTextAndHoverOutlineFollowTheMouse) {
-  StartGame();
+  h.StartGame();
   const glm::ivec2 p = h.CellPixel(4, 7);
   f.GLSceneViewerMouseMove(0, p.x, p.y);
   h.Frame();
@@ -84,7 +74,7 @@ TEST_F(FormFrames, PlacementTextAndHoverOutlineFollowTheMouse) {
 }
 
 TEST_F(FormFrames, EnemyTurnTextWithTheMouseOverCellFourSeven) {
-  StartGame();
+  h.StartGame();
   f.playing = true;
   f.players[1].cellsLeft = f.players[2].cellsLeft = 21;
   f.players[2].myTurn = true;
@@ -102,7 +92,7 @@ TEST_F(FormFrames, EnemyTurnTextWithTheMouseOverCellFourSeven) {
 }
 
 TEST_F(FormFrames, YourTurnShowsTheComputersSeaWithTheGrid) {
-  StartGame();
+  h.StartGame();
   f.playing = true;
   f.players[1].myTurn = true;
   f.turnTimer = 0.0f;
@@ -114,9 +104,9 @@ TEST_F(FormFrames, YourTurnShowsTheComputersSeaWithTheGrid) {
 }
 
 TEST_F(FormFrames, PressesPlaceShipsAndMoveTheirMarkers) {
-  StartGame();
+  h.StartGame();
   f.hff->BuildMeshIfNeeded();
-  Press(5, 5);
+  h.ClickCell(5, 5);
   EXPECT_EQ(f.players[1].board[5][5], clYellow);
   EXPECT_EQ(f.players[1].smallCubes[5]->Position, glm::vec3(-5, 5, 0));
   EXPECT_EQ(f.players[1].smallToAdd, 4);
@@ -126,7 +116,7 @@ TEST_F(FormFrames, PressesPlaceShipsAndMoveTheirMarkers) {
 // Every ship moves one marker onto each of its cells: marker [n, k] of cell (X, Y) stands at
 // (-Y, X) in the player's marker group, n counting down as ships of the class are placed.
 TEST_F(FormFrames, EachShipOfEveryClassMovesOneMarkerPerCell) {
-  StartGame();
+  h.StartGame();
   PlaceWholeFleet();
   const TPlayerState& p = f.players[1];
   struct Case {
@@ -151,8 +141,8 @@ TEST_F(FormFrames, EachShipOfEveryClassMovesOneMarkerPerCell) {
 }
 
 TEST_F(FormFrames, RightPressTurnsTheShipAndLeftDragPlacesAlongTheWay) {
-  StartGame();
-  Press(3, 3, TMouseButton::mbRight);
+  h.StartGame();
+  h.ClickCell(3, 3, TMouseButton::mbRight);
   EXPECT_TRUE(f.players[1].rotated);
   // Sweep along row 2 with the left button held: small ships land every other cell.
   for (int x = 1; x <= 10; ++x) {
@@ -172,8 +162,8 @@ TEST_F(FormFrames, RightPressTurnsTheShipAndLeftDragPlacesAlongTheWay) {
 }
 
 TEST_F(FormFrames, GhostOutlinesFollowTheHoverCellForTheClassChosen) {
-  StartGame();
-  for (int x : {1, 3, 5, 7, 9}) Press(x, 1);
+  h.StartGame();
+  for (int x : {1, 3, 5, 7, 9}) h.ClickCell(x, 1);
   const glm::ivec2 p = h.CellPixel(20, 30);  // off the sea: outlines follow anyway
   f.GLSceneViewerMouseMove(0, p.x, p.y);
   h.Frame();
@@ -184,7 +174,7 @@ TEST_F(FormFrames, GhostOutlinesFollowTheHoverCellForTheClassChosen) {
 }
 
 TEST_F(FormFrames, PicksThatShowNoSeaChangeNothing) {
-  StartGame();
+  h.StartGame();
   const TGameState before = f;
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -203,12 +193,12 @@ TEST_F(FormFrames, PicksThatShowNoSeaChangeNothing) {
 }
 
 TEST_F(FormFrames, PlacementEndsInTheFrameAfterTheEleventhShip) {
-  StartGame();
+  h.StartGame();
   PlaceWholeFleet();
   ASSERT_TRUE(FleetComplete(f.players[1]));
   EXPECT_FALSE(f.playing);
   // A press before that frame places nothing more.
-  Press(3, 10);
+  h.ClickCell(3, 10);
   EXPECT_EQ(f.players[1].board[3][10], clSilver);
   h.Frame();
   EXPECT_TRUE(f.playing);

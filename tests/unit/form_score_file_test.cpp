@@ -46,47 +46,19 @@ TEST(FormScoreFile, AFullDiskAtGameOverIsReportedOnceAndTheOldListStays) {
   const std::string old = "1=900\r\n2=800\r\n";
   std::ofstream(folder + "/score.txt", std::ios::binary) << old;
 
-  testing::TStepClock clock;
-  testing::TFixedTimeOfDay timeOfDay;
-  testing::TRecordingErrors errors;
   testing::TFaultyFileLayer disk;
   disk.failing = testing::TFileCall::write;
   disk.error = ENOSPC;
   disk.bytesBeforeFullDisk = 5;
   TPosixScoreStore store(disk);
-  TFormEnvironment env;
-  env.FrameClock = &clock;
-  env.TimeOfDay = &timeOfDay;
-  env.Errors = &errors;
-  env.ViewerBackend = std::make_unique<testing::THeadlessBackend>(1024, 768);
-  env.ScoreStore = &store;
-  env.ScoreFolder = folder;
-  TForm1 f(std::move(env));
-  auto frame = [&] {
-    clock.now += 0.016;
-    f.cad.Progress();
-  };
-  auto press = [&](int X, int Y) {
-    const glm::ivec2 p = testing::CellCentrePixel(f, X, Y);
-    f.GLSceneViewerMouseMove(0, p.x, p.y);
-    f.GLSceneViewerMouseDown(TMouseButton::mbLeft, 0, p.x, p.y);
-  };
-
-  f.NewGameMouseUp(f.NewGame, TMouseButton::mbLeft, 0, 0, 0);
-  frame();
-  for (int x : {1, 3, 5, 7, 9}) press(x, 1);
-  frame();
-  for (int y : {3, 5, 7}) press(1, y);
-  frame();
-  for (int y : {3, 5}) press(6, y);
-  frame();
-  press(9, 9);
-  frame();
+  TFormHarness h(1024, 768, &store, folder);
+  TForm1& f = *h.form;
+  h.PlaceFleetAndStartBattle();
   ASSERT_TRUE(f.playing);
   f.players[2].cellsLeft = 0;
-  for (int i = 0; i < 200; ++i) frame();
+  for (int i = 0; i < 200; ++i) h.Frame();
 
-  EXPECT_EQ(errors.messages, std::vector<std::string>{"Cannot create file score.txt"});
+  EXPECT_EQ(h.errors.messages, std::vector<std::string>{"Cannot create file score.txt"});
   EXPECT_GE(disk.failures, 1);
   std::ifstream in(folder + "/score.txt", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
