@@ -49,16 +49,21 @@ TCell FindTarget(const TGrid& board, TRandomSource& random, ITimeOfDayClock& clo
       clock.WaitForNextReading();
       reading = clock.MillisecondsOfDay();
     }
-    random.SetSeed(reading);
-    const int x = ShotCoordinate(random.Draw());
-    const int y = ShotCoordinate(random.Draw());
-    if (!IsShotCell(board[x][y])) return {x, y};
+    const TCell cell = ShotCellOfReading(random, reading);
+    if (!IsShotCell(board[cell.x][cell.y])) return cell;
     tried = true;
     lastReading = reading;
   }
 }
 
 }  // namespace
+
+TCell ShotCellOfReading(TRandomSource& random, std::uint32_t reading) {
+  random.SetSeed(reading);
+  const int x = ShotCoordinate(random.Draw());
+  const int y = ShotCoordinate(random.Draw());
+  return {x, y};
+}
 
 TShotResult PlayerShoot(TGameState& state, int x, int y) {
   if (IsGameOver(state) || !InFilledArea(x, y)) return TShotResult::refused;

@@ -5,6 +5,7 @@
 
 #include "game/game_state.h"
 #include "game/random_source.h"
+#include "game/ship_rules.h"
 #include "game/time_of_day_clock.h"
 
 namespace vantrel {
@@ -26,6 +27,10 @@ TShotResult PlayerShoot(TGameState& state, int x, int y);
 // does (turnTimer 1.0, nothing scored or marked), so that the computer plays the game to its
 // end. True when the turn was handed over.
 bool PassSpentTurn(TGameState& state);
+
+// The cell one try of the computer's shot aims at: `random` seeded with the clock's `reading`,
+// then X and Y from its next two draws, each 1 to 10.
+TCell ShotCellOfReading(TRandomSource& random, std::uint32_t reading);
 
 struct TComputerShot {
   int x = 0;

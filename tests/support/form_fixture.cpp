@@ -2,6 +2,7 @@
 #include "form_fixture.h"
 
 #include "game/random_source.h"
+#include "game/shots.h"
 #include "platform/picking.h"
 #include "scene/cell_pixels.h"
 
@@ -80,10 +81,9 @@ void TFormHarness::PlaceFleetAndStartBattle() {
 std::uint32_t TFormHarness::ReadingForComputerShot(bool hit, std::uint32_t from) const {
   const TGrid& board = form->players[1].board;
   for (std::uint32_t ms = from;; ++ms) {
-    TRandomSource random(ms);
-    const int x = ShotCoordinate(random.Draw());
-    const int y = ShotCoordinate(random.Draw());
-    const TColor cell = board[x][y];
+    TRandomSource random(0);
+    const TCell target = ShotCellOfReading(random, ms);
+    const TColor cell = board[target.x][target.y];
     if (IsShotCell(cell)) continue;
     if ((cell != clSilver) == hit) return ms;
   }

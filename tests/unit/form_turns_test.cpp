@@ -6,6 +6,7 @@
 #include <string>
 
 #include "form_fixture.h"
+#include "game/shots.h"
 
 namespace vantrel {
 namespace {
@@ -99,9 +100,9 @@ TEST_F(FormTurns, TheTimeTheComputerWaitsForItsClockIsNotCountedInTheNextFrame) 
   // The first cell the clock gives is shot already, so the computer waits for the next
   // reading; meanwhile 30 seconds go by on the frame clock.
   const std::uint32_t first = h.ReadingForComputerShot(false);
-  TRandomSource random(first);
-  const int x = ShotCoordinate(random.Draw()), y = ShotCoordinate(random.Draw());
-  f.players[1].board[x][y] = cl3DDkShadow;
+  TRandomSource random(0);
+  const TCell target = ShotCellOfReading(random, first);
+  f.players[1].board[target.x][target.y] = cl3DDkShadow;
   h.timeOfDay.ms = first;
   h.timeOfDay.onWait = [this] { h.clock.now += 30.0; };
   h.Frame();
