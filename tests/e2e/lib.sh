@@ -110,6 +110,10 @@ menu_shown() {
     colour_near "$(pixel "$1" 100 $((SCREEN_H - 68)))" "$face" 10
 }
 
+# The status text in the top-left corner of the battle and placement screens (its light green
+# letters) is on the picture.
+status_text() { [ "$(count_colour "$1" 0 0 200 130 "112 219 147" 40)" -gt 100 ]; }
+
 # Waits until the game's window is mapped and shows the menu.
 wait_for_menu() {
   wait_until "the game's window" 20 window_mapped

@@ -11,7 +11,6 @@ before=$(md5sum <"$WORK_DIR/game/score.txt")
 start_game --demo
 wait_for_menu
 # The scripted player starts a game on its own.
-status_text() { [ "$(count_colour "$1" 0 0 200 130 "112 219 147" 40)" -gt 100 ]; }
 wait_for_picture "the demo to start a game" 20 placing status_text
 xdotool key Escape
 wait_for_exit; code=$EXIT_CODE

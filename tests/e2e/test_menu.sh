@@ -40,7 +40,6 @@ wait_for_picture "the list to hide" 10 hidden list_hidden
 # Start New Game: the placement screen with the status text and the bottom panel.
 click 459 334
 skin="$WORK_DIR/game/data/GUI/DefaultSkin.bmp"
-status_text() { [ "$(count_colour "$1" 0 0 200 130 "112 219 147" 40)" -gt 100 ]; }
 wait_for_picture "the placement screen's status text" 15 placing status_text
 shot=$SHOT
 face=$(pixel "$skin" 20 75)

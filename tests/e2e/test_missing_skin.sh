@@ -15,7 +15,6 @@ wait_until "the game's window" 20 window_mapped
 
 # Playable: the menu answers and the game shows.
 click 459 334
-status_text() { [ "$(count_colour "$1" 0 0 200 130 "112 219 147" 40)" -gt 100 ]; }
 wait_for_picture "the placement screen's status text after the report" 20 playing status_text
 reports=$(grep -c "Could not open file" "$WORK_DIR/game.err")
 [ "$reports" -eq 1 ] || fail "reported $reports times"
