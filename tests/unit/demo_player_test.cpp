@@ -1,5 +1,5 @@
-// The demo's scripted player on the headless form: a whole game through the mouse handlers, the
-// four pictures asked for in order, and the player's high-score list left alone.
+// The demo's scripted player on the headless form: a whole game through the mouse handlers and
+// the four pictures asked for in order; and the in-memory score store the demo plays with.
 #include "app/demo_player.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ TEST(DemoPlayer, PlaysAWholeGameThroughTheMouseHandlers) {
   EXPECT_TRUE(f.gameStarted);
   EXPECT_TRUE(f.playing);
   EXPECT_TRUE(IsGameOver(f));
-  // Every one of the player's ship cells stands on the board where its marker is.
+  // Every one of the player's ship cells stands on the board (hit or not).
   int shipCells = 0;
   for (int X = 1; X <= 10; ++X)
     for (int Y = 1; Y <= 10; ++Y)
