@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "bare_frame.h"
-#include "platform/gl_window.h"
+#include "sdl/window.h"
 
 int main() {
   vantrel::TGLWindow window;

@@ -14,9 +14,9 @@
 
 #include "bare_frame.h"
 #include "form_fixture.h"
+#include "gl/renderer.h"
 #include "peak_resident.h"
-#include "platform/gl_renderer.h"
-#include "platform/sdl_viewer_backend.h"
+#include "sdl/viewer_backend.h"
 
 namespace vantrel {
 namespace {
@@ -35,9 +35,9 @@ double Quantile(std::vector<double> v, double q) {
 
 struct TGame {
   TSystemMonotonicClock clock;
-  testing::TFixedTimeOfDay timeOfDay;
-  testing::TRecordingErrors errors;
-  testing::TMemoryScoreStore scores;
+  test_support::TFakeTimeOfDay timeOfDay;
+  test_support::TRecordingErrors errors;
+  test_support::TMemoryScoreStore scores;
   std::unique_ptr<TForm1> form;
 
   TGame() {
@@ -65,7 +65,7 @@ struct TGame {
 
   void Press(int X, int Y) {
     Frame();
-    const glm::ivec2 p = testing::CellCentrePixel(*form, X, Y);
+    const glm::ivec2 p = test_support::CellCentrePixel(*form, X, Y);
     form->GLSceneViewerMouseMove(0, p.x, p.y);
     form->GLSceneViewerMouseDown(TMouseButton::mbLeft, 0, p.x, p.y);
     Frame();

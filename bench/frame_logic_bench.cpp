@@ -3,14 +3,14 @@
 // height handler), and the draw-data builder's walk of the game's scene.
 #include <benchmark/benchmark.h>
 
+#include "engine/draw_builder.h"
 #include "form_fixture.h"
-#include "platform/draw_builder.h"
 
 namespace vantrel {
 namespace {
 
 // One frame of the frame driver in a view, the sea rebuilt when asked as drawing would.
-void RunFrames(benchmark::State& state, testing::TFormHarness& h) {
+void RunFrames(benchmark::State& state, test_support::TFormHarness& h) {
   TForm1& form = *h.form;
   form.hff->BuildMeshIfNeeded();
   for (auto _ : state) {
@@ -21,13 +21,13 @@ void RunFrames(benchmark::State& state, testing::TFormHarness& h) {
 }
 
 void BM_MenuFrameLogic(benchmark::State& state) {
-  testing::TFormHarness h;
+  test_support::TFormHarness h;
   RunFrames(state, h);
 }
 BENCHMARK(BM_MenuFrameLogic)->Unit(benchmark::kMicrosecond);
 
 void BM_PlacementFrameLogic(benchmark::State& state) {
-  testing::TFormHarness h;
+  test_support::TFormHarness h;
   h.form->NewGameMouseUp(h.form->NewGame, TMouseButton::mbLeft, 0, 0, 0);
   h.Frame();
   RunFrames(state, h);
@@ -35,7 +35,7 @@ void BM_PlacementFrameLogic(benchmark::State& state) {
 BENCHMARK(BM_PlacementFrameLogic)->Unit(benchmark::kMicrosecond);
 
 void BM_BattleFrameLogic(benchmark::State& state) {
-  testing::TFormHarness h;
+  test_support::TFormHarness h;
   TForm1& form = *h.form;
   form.gameStarted = true;
   form.playing = true;
@@ -46,7 +46,7 @@ void BM_BattleFrameLogic(benchmark::State& state) {
 BENCHMARK(BM_BattleFrameLogic)->Unit(benchmark::kMicrosecond);
 
 void BM_GameOverFrameLogic(benchmark::State& state) {
-  testing::TFormHarness h;
+  test_support::TFormHarness h;
   h.PlaceFleetAndStartBattle();
   h.form->players[2].cellsLeft = 0;
   h.Frame();
@@ -57,7 +57,7 @@ BENCHMARK(BM_GameOverFrameLogic)->Unit(benchmark::kMicrosecond);
 // The builder's walk of the battle's scene at 1920 x 1080 (draw data and damage), with the
 // player's sea rebuilt to the same cells every frame as the frame driver asks.
 void BM_BuildDrawData(benchmark::State& state) {
-  testing::TFormHarness h(1920, 1080);
+  test_support::TFormHarness h(1920, 1080);
   h.PlaceFleetAndStartBattle();
   TForm1& form = *h.form;
   form.players[1].myTurn = false;

@@ -6,25 +6,21 @@
 #include <memory>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/gl_renderer.h"
-#include "platform/sdl_viewer_backend.h"
-#include "platform/viewer.h"
+#include "engine/clock.h"
+#include "engine/viewer.h"
+#include "fake_clocks.h"
+#include "gl/renderer.h"
 #include "scene/form_scene.h"
+#include "sdl/viewer_backend.h"
 
 namespace vantrel {
 namespace {
-
-class TStillClock final : public IMonotonicClock {
- public:
-  double Seconds() override { return 0.0; }
-};
 
 // A viewer on the real backend (the offscreen driver where there is no X server) showing the
 // game's scene in the battle: both seas' 84 markers, the player's sea rebuilt every frame, the
 // flame, the outlines and the bottom panel with its texts.
 struct TBenchScene {
-  TStillClock clock;
+  test_support::TFakeFrameClock clock;
   TSdlViewerBackend* backend = nullptr;
   std::unique_ptr<TGLFullScreenViewer> viewer;
   TFormScene scene;

@@ -23,7 +23,7 @@ std::string DamagedList(std::size_t fillerBytes) {
 }
 
 void BM_ScoreBoardFromMemory(benchmark::State& state) {
-  testing::TMemoryScoreStore store;
+  test_support::TMemoryScoreStore store;
   store.files["/game/score.txt"] = DamagedList(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(LoadHighScoreText(store, "/game"));
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/bmp_image.h"
+#include "engine/bmp_image.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <glm/glm.hpp>
 #include <string>
 
-#include "platform/bmp_image.h"
+#include "engine/bmp_image.h"
 
 namespace {
 

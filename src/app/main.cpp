@@ -1,12 +1,12 @@
 // Entry point: reads the command line, creates the main form over the full-screen viewer and runs
 // the frame loop, with the scripted player of the demo when asked for.
-#include <SDL.h>
-
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "app/cell_pixel_table.h"
 #include "app/command_line.h"
@@ -16,10 +16,10 @@
 #include "app/score_folder.h"
 #include "app/unit1.h"
 #include "game/score_store.h"
-#include "platform/sdl_error_report.h"
-#include "platform/sdl_frame_capture.h"
-#include "platform/sdl_video_driver_choice.h"
-#include "platform/sdl_viewer_backend.h"
+#include "sdl/error_box.h"
+#include "sdl/frame_capture.h"
+#include "sdl/video_driver_choice.h"
+#include "sdl/viewer_backend.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
       if (form.Closed()) break;
       // After a failure the clock stays off and the game stands still; the window still
       // answers, so Escape quits. Do not spin a core meanwhile.
-      if (!form.cad.Progress()) SDL_Delay(10);
+      if (!form.cad.Progress()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       if (demo) {
         const double now = frameClock.Seconds();
         // The player's clicks pick through the depth of the frame drawn last; the one on screen

@@ -1,8 +1,8 @@
 // The high-score store over the platform's whole-file calls.
 #include "app/posix_score_store.h"
 
+#include "engine/whole_file.h"
 #include "game/score_file.h"
-#include "platform/whole_file.h"
 
 namespace vantrel {
 

@@ -2,8 +2,8 @@
 // file reading and one-step replacement.
 #pragma once
 
+#include "engine/file_layer.h"
 #include "game/score_store.h"
-#include "platform/file_layer.h"
 
 namespace vantrel {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/program_paths.h"
+#include "engine/program_paths.h"
 
 namespace vantrel {
 

@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/cadencer.h"
+#include "engine/clock.h"
+#include "engine/error_report.h"
+#include "engine/viewer.h"
 #include "game/game_state.h"
 #include "game/random_source.h"
 #include "game/time_of_day_clock.h"
-#include "platform/cadencer.h"
-#include "platform/clock.h"
-#include "platform/error_report.h"
-#include "platform/viewer.h"
 #include "scene/form_scene.h"
 
 namespace vantrel {

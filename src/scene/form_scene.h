@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "platform/bitmap_font.h"
-#include "platform/fire_fx.h"
-#include "platform/gui.h"
-#include "platform/scene_object.h"
+#include "engine/bitmap_font.h"
+#include "engine/fire_fx.h"
+#include "engine/gui.h"
+#include "engine/scene_object.h"
 
 namespace vantrel {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/scene_object.h"
+#include "engine/scene_object.h"
 
 namespace vantrel {
 

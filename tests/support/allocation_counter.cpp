@@ -15,13 +15,13 @@ void* CountedAllocation(std::size_t size) noexcept {
 }
 }  // namespace
 
-namespace vantrel::testing {
+namespace vantrel::test_support {
 
 long AllocationCount() {
   return gAllocations.load();
 }
 
-}  // namespace vantrel::testing
+}  // namespace vantrel::test_support
 
 // All the unaligned forms are replaced together, so that whatever one of them allocates, the
 // matching release frees in the same way (the sanitizers check that).

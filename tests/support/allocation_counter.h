@@ -2,10 +2,10 @@
 // one in allocation_counter.cpp; link that file only into the programs that look at the count.
 #pragma once
 
-namespace vantrel::testing {
+namespace vantrel::test_support {
 
 // Allocations made so far through any unaligned form of the global operator new or new[].
 // Only differences between two readings mean anything.
 long AllocationCount();
 
-}  // namespace vantrel::testing
+}  // namespace vantrel::test_support

@@ -1,12 +1,12 @@
 // Headless form harness used by the form's tests.
 #include "form_fixture.h"
 
+#include "engine/picking.h"
 #include "game/random_source.h"
 #include "game/shots.h"
-#include "platform/picking.h"
 #include "scene/cell_pixels.h"
 
-namespace vantrel::testing {
+namespace vantrel::test_support {
 
 glm::vec3 THeadlessBackend::PixelToWorld(TGLFullScreenViewer& viewer, int x, int y) {
   if (forcedPick) return *forcedPick;
@@ -97,4 +97,4 @@ glm::ivec2 TFormHarness::CellPixel(int X, int Y) const {
   return CellCentrePixel(*form, X, Y);
 }
 
-}  // namespace vantrel::testing
+}  // namespace vantrel::test_support

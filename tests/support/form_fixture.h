@@ -12,29 +12,10 @@
 #include <vector>
 
 #include "app/unit1.h"
+#include "fake_clocks.h"
 #include "game/score_store.h"
 
-namespace vantrel::testing {
-
-class TStepClock final : public IMonotonicClock {
- public:
-  double Seconds() override { return now; }
-  double now = 100.0;
-};
-
-class TFixedTimeOfDay final : public ITimeOfDayClock {
- public:
-  std::uint32_t MillisecondsOfDay() override { return ms; }
-  void WaitForNextReading() override {
-    ++ms;
-    ++waits;
-    if (onWait) onWait();
-  }
-  std::uint32_t ms = 12345678;
-  int waits = 0;
-  // Runs on every wait, for instance to let frame time pass meanwhile.
-  std::function<void()> onWait;
-};
+namespace vantrel::test_support {
 
 class TRecordingErrors final : public IErrorReport {
  public:
@@ -106,12 +87,12 @@ struct TFormHarness {
   // is a ship (hit) or open water (miss) and not shot before. Searches from `from` on.
   std::uint32_t ReadingForComputerShot(bool hit, std::uint32_t from = 1000) const;
 
-  TStepClock clock;
-  TFixedTimeOfDay timeOfDay;
+  TFakeFrameClock clock;
+  TFakeTimeOfDay timeOfDay;
   TRecordingErrors errors;
   TMemoryScoreStore scores;
   THeadlessBackend* backend = nullptr;
   std::unique_ptr<TForm1> form;
 };
 
-}  // namespace vantrel::testing
+}  // namespace vantrel::test_support

@@ -12,10 +12,10 @@
 namespace vantrel {
 namespace {
 
-using game_test::ExpectSameState;
-using game_test::NewGameState;
-using game_test::SameGrid;
-using game_test::TScriptedClock;
+using test_support::ExpectSameState;
+using test_support::NewGameState;
+using test_support::SameGrid;
+using test_support::TFakeTimeOfDay;
 
 // The state at the end of the player's placement: the player's counters all 0.
 TGameState StateAfterPlayerPlacement() {
@@ -200,7 +200,7 @@ TEST(WhoFiresFirst, BelowFiftyOneThePlayerKeepsTheTurn) {
   TGameState state = StateAfterPlayerPlacement();
   state.players[2].myTurn = true;
   state.turnTimer = -0.25f;
-  TScriptedClock clock({ReadingBeforeDraw(2190433320u)});  // 100u just below 51
+  TFakeTimeOfDay clock({ReadingBeforeDraw(2190433320u)});  // 100u just below 51
   TRandomSource random;
   EXPECT_FALSE(DrawWhoFiresFirst(state, random, clock));
   EXPECT_TRUE(state.players[1].myTurn);
@@ -210,7 +210,7 @@ TEST(WhoFiresFirst, BelowFiftyOneThePlayerKeepsTheTurn) {
 
 TEST(WhoFiresFirst, FromFiftyOneTheComputerOpens) {
   TGameState state = StateAfterPlayerPlacement();
-  TScriptedClock clock({ReadingBeforeDraw(2190433321u)});  // 100u just above 51
+  TFakeTimeOfDay clock({ReadingBeforeDraw(2190433321u)});  // 100u just above 51
   TRandomSource random;
   EXPECT_TRUE(DrawWhoFiresFirst(state, random, clock));
   EXPECT_FALSE(state.players[1].myTurn);
@@ -224,7 +224,7 @@ TEST(ComputerFleet, RefusedWhileThePlayerIsStillPlacing) {
     ShipsToAdd(state.players[1], kShipClasses[which]) = 1;
     state.players[2].board[3][3] = clBlue;
     const TGameState before = state;
-    TScriptedClock clock({1000}, 1);
+    TFakeTimeOfDay clock({1000}, 1);
     TRandomSource random(99);
     EXPECT_FALSE(LayOutComputerFleet(state, random, clock).has_value());
     ExpectSameState(state, before);
@@ -287,7 +287,7 @@ TEST(ComputerFleet, LaysOutTheWholeFleetOnACleanSea) {
       // Left-overs that the layout must clear: shots and ships of an earlier attempt.
       state.players[2].board[4][4] = clRed;
       state.players[2].shotMap[7][7] = clBlue;
-      TScriptedClock clock({start}, readsPerReading);
+      TFakeTimeOfDay clock({start}, readsPerReading);
       TRandomSource random;
       const auto fleet = LayOutComputerFleet(state, random, clock);
       ASSERT_TRUE(fleet.has_value());
@@ -348,11 +348,11 @@ TEST(ComputerFleet, WaitingGivesTheCandidatesOfTheSpinningLoop) {
   for (std::uint32_t salt = 0; salt < 8; ++salt) {
     for (int readsPerReading : {1, 2, 3, 4, 7, 1000}) {
       SCOPED_TRACE(::testing::Message() << salt << " / " << readsPerReading);
-      TScriptedClock spinningClock(ScatteredReadings(salt), readsPerReading);
+      TFakeTimeOfDay spinningClock(ScatteredReadings(salt), readsPerReading);
       const SpinningResult expected = SpinningLayout(spinningClock);
 
       TGameState state = StateAfterPlayerPlacement();
-      TScriptedClock clock(ScatteredReadings(salt), readsPerReading);
+      TFakeTimeOfDay clock(ScatteredReadings(salt), readsPerReading);
       TRandomSource random;
       const auto fleet = LayOutComputerFleet(state, random, clock);
       ASSERT_TRUE(fleet.has_value());
@@ -376,7 +376,7 @@ TEST(ComputerFleet, AStandingClockIsWaitedOnNotSpunOn) {
   // The reading changes only when the layout waits; a loop that tried again without waiting
   // would never end.
   TGameState state = StateAfterPlayerPlacement();
-  TScriptedClock clock(ScatteredReadings(9), 0);
+  TFakeTimeOfDay clock(ScatteredReadings(9), 0);
   TRandomSource random;
   const auto fleet = LayOutComputerFleet(state, random, clock);
   ASSERT_TRUE(fleet.has_value());
@@ -384,7 +384,7 @@ TEST(ComputerFleet, AStandingClockIsWaitedOnNotSpunOn) {
   EXPECT_GT(clock.waits, 0);
 
   // The same as the spinning loop would do with every reading held long enough.
-  TScriptedClock spinningClock(ScatteredReadings(9), 1000);
+  TFakeTimeOfDay spinningClock(ScatteredReadings(9), 1000);
   EXPECT_TRUE(SameGrid(state.players[2].board, SpinningLayout(spinningClock).board));
 }
 

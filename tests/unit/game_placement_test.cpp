@@ -12,9 +12,9 @@
 namespace vantrel {
 namespace {
 
-using game_test::ExpectSameState;
-using game_test::NewGameState;
-using game_test::SameGrid;
+using test_support::ExpectSameState;
+using test_support::NewGameState;
+using test_support::SameGrid;
 
 TGameState PlacingState(TShipClass shipClass, bool rotated) {
   TGameState state = NewGameState();

@@ -24,7 +24,7 @@ TEST(RandomSource, DrawsFollowTheLinearCongruence) {
 }
 
 TEST(RandomSource, RandomizeTakesTheClockReading) {
-  game_test::TScriptedClock clock({43200000});
+  test_support::TFakeTimeOfDay clock({43200000});
   TRandomSource random(7);
   random.Randomize(clock);
   EXPECT_EQ(random.Seed(), 43200000u);

@@ -11,9 +11,9 @@
 namespace vantrel {
 namespace {
 
-using game_test::ExpectSameState;
-using game_test::NewGameState;
-using game_test::TScriptedClock;
+using test_support::ExpectSameState;
+using test_support::NewGameState;
+using test_support::TFakeTimeOfDay;
 
 // The battle with the player on turn and the computer's sea open except for the given ship cell.
 TGameState Battle() {
@@ -133,7 +133,7 @@ TEST(GameOverShots, NoShotIsTakenOnceEitherSideHasLost) {
     EXPECT_EQ(PlayerShoot(state, 4, 4), TShotResult::refused) << loser;
     EXPECT_EQ(PlayerShoot(state, 5, 5), TShotResult::refused) << loser;
     state.players[2].myTurn = true;
-    TScriptedClock clock({1000});
+    TFakeTimeOfDay clock({1000});
     TRandomSource random;
     EXPECT_FALSE(ComputerShoot(state, random, clock)) << loser;
     state.players[2].myTurn = false;
@@ -173,7 +173,7 @@ TEST(ComputerShot, TheCellFollowsFromTheReadingAlone) {
   for (const Case& c : cases) {
     for (int repeat = 0; repeat < 2; ++repeat) {
       TGameState state = ComputerOnTurn();
-      TScriptedClock clock({c.reading}, 0);
+      TFakeTimeOfDay clock({c.reading}, 0);
       TRandomSource random(static_cast<std::uint32_t>(repeat * 777));
       const auto shot = ComputerShoot(state, random, clock);
       ASSERT_TRUE(shot.has_value());
@@ -195,7 +195,7 @@ TEST(ComputerShot, HitScoresMarksAndKeepsTheTurnForAnotherSecond) {
   expected.players[1].shotMap[4][3] = clBlue;
   expected.players[1].cellsLeft = kFleetCells - 1;
   expected.turnTimer = 1.0f;
-  TScriptedClock clock({12345}, 0);
+  TFakeTimeOfDay clock({12345}, 0);
   TRandomSource random;
   const auto shot = ComputerShoot(state, random, clock);
   ASSERT_TRUE(shot.has_value());
@@ -212,7 +212,7 @@ TEST(ComputerShot, MissCostsFiveAndEndsTheTurnForTwoSeconds) {
   expected.players[1].board[7][10] = cl3DDkShadow;
   expected.players[1].shotMap[7][10] = cl3DDkShadow;
   expected.turnTimer = 2.0f;
-  TScriptedClock clock({86399999}, 0);
+  TFakeTimeOfDay clock({86399999}, 0);
   TRandomSource random;
   const auto shot = ComputerShoot(state, random, clock);
   ASSERT_TRUE(shot.has_value());
@@ -227,7 +227,7 @@ TEST(ComputerShot, AUsedCellWaitsForTheNextReading) {
   TGameState state = ComputerOnTurn();
   state.players[1].board[1][1] = clBlue;
   state.players[1].board[4][3] = cl3DDkShadow;
-  TScriptedClock clock({0, 12345, 1000}, 0);
+  TFakeTimeOfDay clock({0, 12345, 1000}, 0);
   TRandomSource random;
   const auto shot = ComputerShoot(state, random, clock);
   ASSERT_TRUE(shot.has_value());
@@ -239,7 +239,7 @@ TEST(ComputerShot, AUsedCellWaitsForTheNextReading) {
 
 TEST(ComputerShot, AHundredShotsCoverThePlayingAreaOnceAndThenStop) {
   TGameState state = ComputerOnTurn();
-  TScriptedClock clock({500}, 1);
+  TFakeTimeOfDay clock({500}, 1);
   TRandomSource random;
   std::set<std::pair<int, int>> shotCells;
   for (int i = 0; i < kMaxShots; ++i) {
@@ -269,7 +269,7 @@ TEST(ComputerShot, NoFreeCellMeansNoShotRatherThanAnEndlessSearch) {
     for (int y = 1; y <= 10; ++y) state.players[1].board[x][y] = cl3DDkShadow;
   }
   const TGameState before = state;
-  TScriptedClock clock({1}, 0);
+  TFakeTimeOfDay clock({1}, 0);
   TRandomSource random;
   EXPECT_FALSE(ComputerShoot(state, random, clock).has_value());
   ExpectSameState(state, before);

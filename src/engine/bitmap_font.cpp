@@ -1,0 +1,288 @@
+// Bitmap fonts: face lookup through fontconfig, rasterising with FreeType into one atlas, layout.
+#include "engine/bitmap_font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTREL_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef VANTREL_LEAK_CHECKED
+// fontconfig loses a few hundred bytes while parsing the system's configuration in FcInit, and
+// FcFini does not give them back; the leak checker is told that they are not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
+
+namespace vantrel {
+namespace {
+
+constexpr int kFirstChar = 32;
+constexpr int kLastChar = 125;
+constexpr int kGlyphCount = kLastChar - kFirstChar + 1;
+// Empty pixels around each glyph in the atlas, so that filtering never picks up a neighbour.
+constexpr int kPad = 1;
+
+bool Drawable(unsigned char c) {
+  return c >= kFirstChar && c <= kLastChar;
+}
+
+// Asks fontconfig for the face, falling back to the plain sans-serif where it is missing.
+std::string MatchFontFile(const std::string& face, bool bold, int& index) {
+  index = 0;
+  if (FcInit() == FcFalse) return {};
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern == nullptr) return {};
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  std::string file;
+  if (match != nullptr) {
+    FcChar8* path = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
+      file = reinterpret_cast<const char*>(path);
+    }
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return file;
+}
+
+// Coverage (0..255) of pixel (x, y) of a rendered glyph bitmap.
+std::uint8_t Coverage(const FT_Bitmap& b, unsigned x, unsigned y) {
+  const unsigned char* row = b.buffer + static_cast<std::ptrdiff_t>(y) * b.pitch;
+  if (b.pixel_mode == FT_PIXEL_MODE_MONO) return ((row[x / 8] >> (7 - x % 8)) & 1) != 0 ? 255 : 0;
+  const unsigned grays = b.num_grays > 1 ? b.num_grays - 1u : 255u;
+  return static_cast<std::uint8_t>(row[x] * 255u / grays);
+}
+
+}  // namespace
+
+struct TGLWindowsBitmapFont::TImpl {
+  struct TGlyph {
+    int AtlasX = 0, AtlasY = 0;
+    int Width = 0, Height = 0;
+    int Left = 0, Top = 0;  // bitmap offset from the pen on the baseline, y up
+    int Advance = 0;
+  };
+
+  bool Attempted = false;
+  std::string File;
+  TGLImage AtlasImage;
+  std::array<TGlyph, kGlyphCount> Glyphs{};
+  int Ascent = 0;  // baseline below the top of the character cell
+
+  // Loads and rasterises; false (with a reason) when no usable face was found.
+  bool Load(const std::string& file, int index, int charHeight, bool bold, std::string& why);
+};
+
+bool TGLWindowsBitmapFont::TImpl::Load(const std::string& file, int index, int charHeight,
+                                       bool bold, std::string& why) {
+  if (file.empty()) {
+    why = "no font file found";
+    return false;
+  }
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) {
+    why = "FreeType did not start";
+    return false;
+  }
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, file.c_str(), index, &face) != 0) {
+    FT_Done_FreeType(library);
+    why = "cannot load " + file;
+    return false;
+  }
+
+  // The character cell (ascender + descender) is to be charHeight pixels high.
+  bool sized = false;
+  if (FT_IS_SCALABLE(face)) {
+    const long span = face->ascender - face->descender;
+    const double unitsPerCell = span > 0 ? static_cast<double>(span) : face->units_per_EM;
+    const double em = charHeight * static_cast<double>(face->units_per_EM) / unitsPerCell;
+    // At 72 dots per inch a point is a pixel.
+    sized = FT_Set_Char_Size(face, 0, std::lround(em * 64.0), 72, 72) == 0;
+    Ascent = static_cast<int>(std::lround(charHeight * face->ascender / unitsPerCell));
+  } else if (face->num_fixed_sizes > 0) {
+    sized = FT_Select_Size(face, 0) == 0;
+    Ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+  }
+  if (!sized) {
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    why = "cannot size " + file;
+    return false;
+  }
+
+  // Where only a regular face exists, bold is thickened from it.
+  const bool synthBold = bold && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
+  std::array<std::vector<std::uint8_t>, kGlyphCount> bitmaps;
+  for (int c = kFirstChar; c <= kLastChar; ++c) {
+    TGlyph& g = Glyphs[static_cast<std::size_t>(c - kFirstChar)];
+    if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) {
+      continue;
+    }
+    FT_GlyphSlot slot = face->glyph;
+    if (synthBold) FT_GlyphSlot_Embolden(slot);
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+        FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0) {
+      continue;
+    }
+    g.Advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    const FT_Bitmap& b = slot->bitmap;
+    if (b.pitch <= 0 ||
+        (b.pixel_mode != FT_PIXEL_MODE_GRAY && b.pixel_mode != FT_PIXEL_MODE_MONO)) {
+      continue;
+    }
+    g.Width = static_cast<int>(b.width);
+    g.Height = static_cast<int>(b.rows);
+    g.Left = slot->bitmap_left;
+    g.Top = slot->bitmap_top;
+    auto& pixels = bitmaps[static_cast<std::size_t>(c - kFirstChar)];
+    pixels.resize(static_cast<std::size_t>(g.Width) * static_cast<std::size_t>(g.Height));
+    for (unsigned y = 0; y < b.rows; ++y) {
+      for (unsigned x = 0; x < b.width; ++x) pixels[y * b.width + x] = Coverage(b, x, y);
+    }
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+
+  // Shelf packing: glyphs left to right in rows of the atlas width.
+  const int atlasWidth = charHeight <= 20 ? 256 : 512;
+  int x = kPad, y = kPad, shelf = 0;
+  for (TGlyph& g : Glyphs) {
+    if (x + g.Width + kPad > atlasWidth) {
+      x = kPad;
+      y += shelf + kPad;
+      shelf = 0;
+    }
+    g.AtlasX = x;
+    g.AtlasY = y;
+    x += g.Width + kPad;
+    shelf = std::max(shelf, g.Height);
+  }
+  AtlasImage.Width = atlasWidth;
+  AtlasImage.Height = (y + shelf + kPad + 3) / 4 * 4;
+  AtlasImage.Rgba.assign(static_cast<std::size_t>(AtlasImage.Width * AtlasImage.Height) * 4, 0);
+  for (std::size_t i = 0; i < Glyphs.size(); ++i) {
+    const TGlyph& g = Glyphs[i];
+    for (int gy = 0; gy < g.Height; ++gy) {
+      for (int gx = 0; gx < g.Width; ++gx) {
+        std::uint8_t* p = &AtlasImage.Rgba[static_cast<std::size_t>(
+            ((g.AtlasY + gy) * AtlasImage.Width + g.AtlasX + gx) * 4)];
+        p[0] = p[1] = p[2] = 255;
+        p[3] = bitmaps[i][static_cast<std::size_t>(gy * g.Width + gx)];
+      }
+    }
+  }
+  AtlasImage.Version = 1;
+  File = file;
+  return true;
+}
+
+TGLWindowsBitmapFont::TGLWindowsBitmapFont(std::string faceName, int charHeight, bool bold)
+    : faceName_(std::move(faceName)),
+      charHeight_(charHeight),
+      bold_(bold),
+      impl_(std::make_unique<TImpl>()) {}
+
+TGLWindowsBitmapFont::~TGLWindowsBitmapFont() = default;
+
+void TGLWindowsBitmapFont::EnsureLoaded() {
+  if (impl_->Attempted) return;
+  impl_->Attempted = true;
+  int index = 0;
+  const std::string file = fontFile_.empty() ? MatchFontFile(faceName_, bold_, index) : fontFile_;
+  std::string why;
+  if (charHeight_ > 0 && impl_->Load(file, index, charHeight_, bold_, why)) return;
+  if (charHeight_ <= 0) why = "character height must be positive";
+
+  // Without a face every character still advances the pen, so that layouts keep their shape;
+  // its quads are empty and nothing is seen.
+  std::fprintf(stderr, "Vantrel: no font for \"%s\" %d px%s (%s); its texts are not drawn\n",
+               faceName_.c_str(), charHeight_, bold_ ? " bold" : "", why.c_str());
+  std::fflush(stderr);
+  const int advance = std::max(1, charHeight_ / 2);
+  for (TImpl::TGlyph& g : impl_->Glyphs) g = {0, 0, 0, 0, 0, 0, advance};
+  impl_->Ascent = std::max(0, charHeight_ * 3 / 4);
+  impl_->AtlasImage.Width = 1;
+  impl_->AtlasImage.Height = 1;
+  impl_->AtlasImage.Rgba.assign(4, 0);
+  impl_->AtlasImage.Version = 1;
+}
+
+const std::string& TGLWindowsBitmapFont::ResolvedFile() {
+  EnsureLoaded();
+  return impl_->File;
+}
+
+const TGLImage& TGLWindowsBitmapFont::Atlas() {
+  EnsureLoaded();
+  return impl_->AtlasImage;
+}
+
+void TGLWindowsBitmapFont::LayoutText(const std::string& text, glm::vec2 origin, glm::vec4 color,
+                                      std::vector<TOverlayQuad>& out) {
+  EnsureLoaded();
+  // Whole pixels, so that each glyph maps one to one onto its atlas texels.
+  const glm::vec2 start = glm::round(origin);
+  // The glyph cell is the character height plus one pixel above and below.
+  const float baselineInLine = static_cast<float>(1 + impl_->Ascent);
+  glm::vec2 pen = start;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\r') {
+      pen.x = start.x;
+      pen.y += static_cast<float>(LineSpacing());
+      continue;
+    }
+    if (!Drawable(c)) continue;
+    const TImpl::TGlyph& g = impl_->Glyphs[c - kFirstChar];
+    const glm::vec2 p0(pen.x + static_cast<float>(g.Left),
+                       pen.y + baselineInLine - static_cast<float>(g.Top));
+    const glm::vec2 size(static_cast<float>(g.Width), static_cast<float>(g.Height));
+    const glm::vec2 uv0(static_cast<float>(g.AtlasX), static_cast<float>(g.AtlasY));
+    out.push_back({p0, p0 + size, uv0, uv0 + size, color});
+    pen.x += static_cast<float>(g.Advance);
+  }
+}
+
+glm::vec2 TGLWindowsBitmapFont::TextExtent(const std::string& text) {
+  if (text.empty()) return {0.0f, 0.0f};
+  EnsureLoaded();
+  int widest = 0, line = 0, lines = 1;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\r') {
+      ++lines;
+      line = 0;
+    } else if (Drawable(c)) {
+      line += impl_->Glyphs[c - kFirstChar].Advance;
+    }
+    widest = std::max(widest, line);
+  }
+  // The last line ends with its glyph cell, without the gap to a following line.
+  return {static_cast<float>(widest), static_cast<float>(lines * LineSpacing() - 1)};
+}
+
+}  // namespace vantrel

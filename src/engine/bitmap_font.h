@@ -1,0 +1,59 @@
+// Bitmap fonts: glyphs 32..125 of a face rasterised once into one atlas, and text layout.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/overlay_quad.h"
+#include "engine/scene_object.h"
+
+namespace vantrel {
+
+// A font of a given face, character height in pixels and style. The face is looked up through
+// fontconfig, which falls back to a plain sans-serif where the named face is missing. The atlas
+// is built on first use; its glyphs are white, so a text takes its colour from whoever draws it.
+class TGLWindowsBitmapFont {
+ public:
+  TGLWindowsBitmapFont(std::string faceName, int charHeight, bool bold);
+  ~TGLWindowsBitmapFont();
+  TGLWindowsBitmapFont(const TGLWindowsBitmapFont&) = delete;
+  TGLWindowsBitmapFont& operator=(const TGLWindowsBitmapFont&) = delete;
+
+  const std::string& FaceName() const { return faceName_; }
+  int CharHeight() const { return charHeight_; }
+  bool Bold() const { return bold_; }
+  // Pixels from the top of one line to the top of the next: the glyph cell plus one.
+  int LineSpacing() const { return charHeight_ + 2 + 1; }
+
+  // Loads the face from this file instead of asking fontconfig; call before the first use.
+  void SetFontFile(std::string path) { fontFile_ = std::move(path); }
+
+  // The file the face was loaded from (empty until the first use or when none was found).
+  const std::string& ResolvedFile();
+  // The glyph atlas (white, coverage in the alpha channel; 1 x 1 transparent without a font).
+  const TGLImage& Atlas();
+
+  // Appends one quad per character 32..125 of text (a space's quad is empty), the first line's
+  // top-left corner at origin, rounded to whole pixels. A line is a glyph cell of
+  // CharHeight() + 2 pixels, the character cell 1 pixel below its top, all glyphs on one
+  // baseline. CR starts a new line at origin.x; LF and other characters draw nothing. Without a
+  // usable font file the quads are empty, the pen still advances, and the problem is written
+  // once to standard error.
+  void LayoutText(const std::string& text, glm::vec2 origin, glm::vec4 color,
+                  std::vector<TOverlayQuad>& out);
+  // Width in pixels of the widest line and the height of all lines of text.
+  glm::vec2 TextExtent(const std::string& text);
+
+ private:
+  struct TImpl;
+  void EnsureLoaded();
+
+  std::string faceName_;
+  int charHeight_;
+  bool bold_;
+  std::string fontFile_;
+  std::unique_ptr<TImpl> impl_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,32 @@
+// Windows BMP pictures: a checked reader (any byte sequence is safe to hand it) and a 24-bit
+// writer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/scene_object.h"
+
+namespace vantrel {
+
+// Largest picture accepted, per side and in pixels overall: far above any skin, far below what
+// would exhaust memory.
+inline constexpr int kBmpMaxSide = 16384;
+inline constexpr std::int64_t kBmpMaxPixels = std::int64_t{1} << 26;
+
+// Decodes an uncompressed BMP of 8 (palette), 24 or 32 bits per pixel into RGBA rows from the
+// top; the alpha is always 255, the picture is taken as opaque. Every header field is checked
+// against the data before a pixel is read, so a truncated or hostile file fails cleanly. On
+// failure returns false, leaves `out` untouched and, if `why` is given, says what was wrong.
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, TGLImage& out,
+               std::string* why = nullptr);
+
+// Reads a file and decodes it as above; a missing or unreadable file fails the same way.
+bool LoadBmpFile(const std::string& path, TGLImage& out, std::string* why = nullptr);
+
+// A bottom-up 24-bit BMP of the picture (alpha dropped).
+std::vector<std::uint8_t> EncodeBmp24(const TGLImage& image);
+
+}  // namespace vantrel

@@ -1,0 +1,502 @@
+// The draw-data builder: one walk of the scene tree collects what to draw, then the damage is
+// found by comparing every drawn thing with the last frame's.
+#include "engine/draw_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/bitmap_font.h"
+#include "engine/fire_fx.h"
+#include "engine/gui.h"
+#include "engine/viewer.h"
+
+namespace vantrel {
+namespace {
+
+// How far a line of `width` pixels and its node cubes are drawn nearer to the eye, as a
+// fraction of their distance: what a surface tilted 18 degrees to the view ray (cot 18 = 3)
+// gains towards the eye over half the line's width plus half a pixel, so that a line lying on
+// the surface shows its whole width.
+float LinePull(float width, float focalPixels) {
+  return std::min((0.5f * width + 0.5f) * 3.0f / focalPixels, 0.05f);
+}
+
+// Digests of how things look: 64-bit FNV-1a over whole words.
+class TDigest {
+ public:
+  TDigest& Add(const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      Mix(w);
+    }
+    if (i < bytes) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, p + i, bytes - i);
+      Mix(w);
+    }
+    return *this;
+  }
+  template <class T>
+  TDigest& Of(const T& value) {
+    return Add(&value, sizeof(T));
+  }
+  std::uint64_t Value() const { return h_; }
+
+ private:
+  void Mix(std::uint64_t w) {
+    h_ ^= w;
+    h_ *= 0x100000001B3ull;
+    h_ ^= h_ >> 29;
+  }
+  std::uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+std::uint64_t KeyOf(const void* object, int sub) {
+  return (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object)) << 8) |
+         static_cast<std::uint64_t>(sub & 0xFF);
+}
+
+TScreenRect Union(const TScreenRect& a, const TScreenRect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return {std::min(a.X0, b.X0), std::min(a.Y0, b.Y0), std::max(a.X1, b.X1), std::max(a.Y1, b.Y1)};
+}
+
+bool Near(const TScreenRect& a, const TScreenRect& b, int distance) {
+  return a.X0 <= b.X1 + distance && b.X0 <= a.X1 + distance && a.Y0 <= b.Y1 + distance &&
+         b.Y0 <= a.Y1 + distance;
+}
+
+}  // namespace
+
+void TDrawData::Clear() {
+  HeightFields.clear();
+  Meshes.clear();
+  Cubes.clear();
+  Segments.clear();
+  Flames.clear();
+  Quads.clear();
+  Batches.clear();
+  Damage.clear();
+  Light = nullptr;
+  FullRedraw = false;
+}
+
+void TDrawDataBuilder::Build(const TGLFullScreenViewer& viewer, TDrawData& out) {
+  out_ = &out;
+  out.Clear();
+  // The damage list holds at most one rectangle past the limit before it folds them into one:
+  // room for that from the first frame, so that no later frame allocates.
+  out.Damage.reserve(kMaxDamageRects + 1);
+  out.ViewWidth = std::max(viewer.Width, 1);
+  out.ViewHeight = std::max(viewer.Height, 1);
+  out.HasCamera = viewer.Camera != nullptr;
+  if (out.HasCamera) {
+    out.Projection = viewer.Camera->ProjectionMatrix(viewer.Width, viewer.Height);
+    out.View = viewer.Camera->ViewMatrix();
+  } else {
+    out.Projection = glm::mat4(1.0f);
+    out.View = glm::mat4(1.0f);
+  }
+  out.Eye = glm::vec3(glm::inverse(out.View)[3]);
+  out.FocalPixels =
+      std::max(0.5f * static_cast<float>(out.ViewHeight) * out.Projection[1][1], 1.0f);
+  out.Background = viewer.BackgroundColor;
+  out.SceneAmbient = viewer.SceneAmbient;
+  viewProjection_ = out.Projection * out.View;
+
+  items_.clear();
+  if (viewer.SceneRoot != nullptr) Collect(viewer.SceneRoot, glm::mat4(1.0f));
+
+  TDigest global;
+  global.Of(out.ViewWidth).Of(out.ViewHeight).Of(out.HasCamera).Of(viewProjection_).Of(out.Eye);
+  global.Of(out.Background).Of(out.SceneAmbient).Of(out.Light);
+  if (out.Light != nullptr) {
+    global.Of(out.LightPosition).Of(out.Light->Ambient).Of(out.Light->Diffuse);
+    global.Of(out.Light->ConstAttenuation).Of(out.Light->LinearAttenuation);
+    global.Of(out.Light->QuadraticAttenuation);
+  }
+  ComputeDamage(global.Value());
+}
+
+// ---- Collecting ----------------------------------------------------------------------------
+
+void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& parent) {
+  if (!object->Visible) return;
+  const glm::mat4 m = parent * object->LocalMatrix();
+  TDrawData& out = *out_;
+  switch (object->Kind()) {
+    case TObjectKind::Cube: {
+      auto* cube = static_cast<TGLCube*>(object);
+      const glm::mat4 model =
+          glm::scale(m, glm::vec3(cube->CubeWidth, cube->CubeHeight, cube->CubeDepth));
+      TDigest d;
+      d.Of(model).Of(cube->Material.Diffuse);
+      const TScreenRect rect = ProjectBox(model, glm::vec3(-0.5f), glm::vec3(0.5f), 1.0f);
+      if (cube->Material.Texture) {
+        out.Meshes.push_back(TMeshDraw{cube, model, &cube->Material, rect});
+        d.Of(cube->Material.Texture.get()).Of(cube->Material.Texture->Version);
+      } else {
+        out.Cubes.push_back(TCubeInstance{model, cube->Material.Diffuse, 0.0f});
+      }
+      items_.push_back(TItem{KeyOf(cube, 0), d.Value(), rect});
+      TGLFireFXManager* fire = cube->FireFX;
+      if (fire != nullptr && !fire->Particles().empty() &&
+          std::none_of(out.Flames.begin(), out.Flames.end(),
+                       [fire](const TFlameDraw& f) { return f.Fire == fire; })) {
+        // The flame covers where the particles go: up along the rise over a mean life, as wide
+        // as a particle and the spread of the emission.
+        const float life = 0.75f * fire->ParticleLife;
+        const float rise = 0.25f * life + 0.5f * glm::length(fire->FireDir) * life * life;
+        const glm::vec2 size{1.25f * fire->ParticleSize + 2.0f * fire->FireRadius,
+                             0.75f * fire->ParticleSize + rise};
+        const glm::vec3 base =
+            fire->Reference != nullptr ? fire->Reference->AbsolutePosition() : glm::vec3(m[3]);
+        const float steady = fire->ParticleInterval > 0.0f ? life / fire->ParticleInterval : 1.0f;
+        const float intensity = std::clamp(
+            static_cast<float>(fire->Particles().size()) / std::max(steady, 1.0f), 0.0f, 1.0f);
+        TFlameDraw flame{fire,      base - glm::vec3(0.0f, 0.25f * fire->ParticleSize, 0.0f),
+                         size,      static_cast<float>(fire->Time()),
+                         intensity, {}};
+        const float r = 0.5f * std::max(size.x, size.y);
+        const glm::vec3 centre = flame.Base + glm::vec3(0.0f, 0.5f * size.y, 0.0f);
+        flame.Rect =
+            ProjectBox(glm::mat4(1.0f), centre - glm::vec3(r), centre + glm::vec3(r), 2.0f);
+        out.Flames.push_back(flame);
+        TDigest fd;
+        fd.Of(flame.Base).Of(flame.Size).Of(flame.Time).Of(flame.Intensity);
+        fd.Of(fire->InnerColor).Of(fire->OuterColor);
+        items_.push_back(TItem{KeyOf(fire, 0), fd.Value(), flame.Rect});
+      }
+      break;
+    }
+    case TObjectKind::Frustum: {
+      auto* frustum = static_cast<TGLFrustrum*>(object);
+      TDigest d;
+      d.Of(m).Of(frustum->Material.Diffuse).Of(frustum->Material.Texture.get());
+      if (frustum->Material.Texture) d.Of(frustum->Material.Texture->Version);
+      d.Of(frustum->BaseWidth).Of(frustum->BaseDepth).Of(frustum->ApexHeight).Of(frustum->Height);
+      const float hw = 0.5f * frustum->BaseWidth, hd = 0.5f * frustum->BaseDepth;
+      const TScreenRect rect = ProjectBox(m, {-hw, 0.0f, -hd}, {hw, frustum->Height, hd}, 1.0f);
+      out.Meshes.push_back(TMeshDraw{frustum, m, &frustum->Material, rect});
+      items_.push_back(TItem{KeyOf(frustum, 0), d.Value(), rect});
+      break;
+    }
+    case TObjectKind::HeightField: {
+      auto* field = static_cast<TGLHeightField*>(object);
+      field->BuildMeshIfNeeded();
+      if (field->ColumnCount() >= 2 && field->RowCount() >= 2) {
+        const TFieldDigest& fd = FieldDigest(*field);
+        const TScreenRect rect = ProjectBox(m, fd.Min, fd.Max, 1.0f);
+        out.HeightFields.push_back(THeightFieldDraw{field, m, rect});
+        TDigest d;
+        d.Of(m).Of(fd.Digest).Of(field->TwoSided);
+        items_.push_back(TItem{KeyOf(field, 0), d.Value(), rect});
+      }
+      break;
+    }
+    case TObjectKind::Lines:
+      CollectLines(*static_cast<TGLLines*>(object), m);
+      break;
+    case TObjectKind::XYZGrid:
+      CollectGrid(*static_cast<TGLXYZGrid*>(object), m);
+      break;
+    case TObjectKind::LightSource:
+      if (out.Light == nullptr) {
+        out.Light = static_cast<TGLLightSource*>(object);
+        out.LightPosition = glm::vec3(m[3]);
+      }
+      break;
+    case TObjectKind::HUDText:
+    case TObjectKind::Panel:
+    case TObjectKind::Button:
+    case TObjectKind::Label:
+      CollectOverlay(object);
+      break;
+    case TObjectKind::DummyCube:
+    case TObjectKind::Camera:
+    case TObjectKind::SpaceText:
+    case TObjectKind::ParticleFXRenderer:
+      break;
+  }
+  for (std::size_t i = 0; i < object->Count(); ++i) Collect(object->Child(i), m);
+}
+
+const TDrawDataBuilder::TFieldDigest& TDrawDataBuilder::FieldDigest(const TGLHeightField& field) {
+  TFieldDigest* entry = nullptr;
+  for (TFieldDigest& f : fields_) {
+    if (f.Field == &field) entry = &f;
+  }
+  if (entry == nullptr) {
+    fields_.push_back(TFieldDigest{&field, field.MeshVersion() + 1, 0, {}, {}});
+    entry = &fields_.back();
+  }
+  if (entry->Version != field.MeshVersion()) {
+    // A rebuild often gives the same surface again: the digest of its vertices tells.
+    const auto& vertices = field.Vertices();
+    entry->Digest = TDigest()
+                        .Add(vertices.data(), vertices.size() * sizeof(TGLHeightField::TVertex))
+                        .Of(field.ColumnCount())
+                        .Value();
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (const TGLHeightField::TVertex& v : vertices) {
+      lo = glm::min(lo, v.Position);
+      hi = glm::max(hi, v.Position);
+    }
+    entry->Min = lo;
+    entry->Max = hi;
+    entry->Version = field.MeshVersion();
+  }
+  return *entry;
+}
+
+void TDrawDataBuilder::CollectLines(const TGLLines& lines, const glm::mat4& m) {
+  TDrawData& out = *out_;
+  const float width = std::max(lines.LineWidth, 1.0f);
+  const float pull = LinePull(width, out.FocalPixels);
+  for (std::size_t i = 1; i < lines.Nodes.size(); ++i) {
+    const TSegment s{glm::vec3(m * glm::vec4(lines.Nodes[i - 1], 1.0f)), width,
+                     glm::vec3(m * glm::vec4(lines.Nodes[i], 1.0f)), pull, lines.LineColor};
+    out.Segments.push_back(s);
+    const glm::vec3 ends[2] = {s.P0, s.P1};
+    items_.push_back(TItem{KeyOf(&lines, static_cast<int>(i)), TDigest().Of(s).Value(),
+                           ProjectPoints(ends, 2, 0.5f * width + 2.0f)});
+  }
+  if (lines.NodeSize > 0.0f) {
+    for (std::size_t i = 0; i < lines.Nodes.size(); ++i) {
+      const glm::mat4 model =
+          glm::scale(glm::translate(m, lines.Nodes[i]), glm::vec3(lines.NodeSize));
+      out.Cubes.push_back(TCubeInstance{model, lines.NodeColor, pull});
+      items_.push_back(TItem{KeyOf(&lines, 128 + static_cast<int>(i)),
+                             TDigest().Of(model).Of(lines.NodeColor).Of(pull).Value(),
+                             ProjectBox(model, glm::vec3(-0.5f), glm::vec3(0.5f), 1.0f)});
+    }
+  }
+}
+
+void TDrawDataBuilder::CollectGrid(const TGLXYZGrid& grid, const glm::mat4& m) {
+  TDrawData& out = *out_;
+  TGLHeightField::SamplePoints(grid.XSamplingScale, true, gridXs_);
+  TGLHeightField::SamplePoints(grid.YSamplingScale, true, gridYs_);
+  const float width = std::max(grid.LineWidth, 1.0f);
+  const float pull = LinePull(width, out.FocalPixels);
+  const float x0 = grid.XSamplingScale.Min, x1 = grid.XSamplingScale.Max;
+  const float y0 = grid.YSamplingScale.Min, y1 = grid.YSamplingScale.Max;
+  const std::size_t first = out.Segments.size();
+  auto add = [&](glm::vec3 a, glm::vec3 b) {
+    out.Segments.push_back(TSegment{glm::vec3(m * glm::vec4(a, 1.0f)), width,
+                                    glm::vec3(m * glm::vec4(b, 1.0f)), pull, grid.LineColor});
+  };
+  for (float y : gridYs_) add({x0, y, 0.0f}, {x1, y, 0.0f});
+  for (float x : gridXs_) add({x, y0, 0.0f}, {x, y1, 0.0f});
+  // The grid is one thing on screen: its corners bound it.
+  const std::size_t count = out.Segments.size() - first;
+  if (count == 0) return;
+  const glm::vec3 corners[4] = {
+      glm::vec3(m * glm::vec4(x0, y0, 0.0f, 1.0f)), glm::vec3(m * glm::vec4(x1, y0, 0.0f, 1.0f)),
+      glm::vec3(m * glm::vec4(x1, y1, 0.0f, 1.0f)), glm::vec3(m * glm::vec4(x0, y1, 0.0f, 1.0f))};
+  items_.push_back(TItem{KeyOf(&grid, 0),
+                         TDigest().Add(&out.Segments[first], count * sizeof(TSegment)).Value(),
+                         ProjectPoints(corners, 4, 0.5f * width + 2.0f)});
+}
+
+void TDrawDataBuilder::CollectOverlay(TGLBaseSceneObject* object) {
+  if (object->Kind() == TObjectKind::HUDText) {
+    auto* text = static_cast<TGLHUDText*>(object);
+    AddText(text, 0, text->BitmapFont, text->Text, glm::vec2(text->Position), text->ModulateColor);
+    return;
+  }
+  auto* control = static_cast<TGLBaseControl*>(object);
+  const glm::vec2 topLeft{control->Left(), control->Top()};
+  const glm::vec2 size{control->Width(), control->Height()};
+  if (object->Kind() == TObjectKind::Label) {
+    if (control->BitmapFont == nullptr) return;
+    const float y =
+        control->Top() +
+        (control->Height() - static_cast<float>(control->BitmapFont->CharHeight())) / 2.0f -
+        TGLLabel::kCaptionRaise;
+    AddText(control, 0, control->BitmapFont, control->Caption,
+            {control->Left() + TGLLabel::kCaptionIndent, y}, control->DefaultColor);
+    return;
+  }
+  const std::string* skinName = &control->GuiLayoutName;
+  if (object->Kind() == TObjectKind::Button) {
+    const auto* button = static_cast<TGLButton*>(object);
+    if (button->Pressed) skinName = &button->GuiLayoutNamePressed;
+  }
+  if (control->GuiLayout != nullptr) {
+    const std::size_t first = out_->Quads.size();
+    control->GuiLayout->TileComponent(*skinName, topLeft, size, out_->Quads);
+    const TGLImage* skin = control->GuiLayout->Skin();
+    AddBatch(skin, first);
+    AddOverlayItem(control, 0, first, skin);
+  }
+  if (object->Kind() == TObjectKind::Button && control->BitmapFont != nullptr &&
+      !control->Caption.empty()) {
+    glm::vec2 centerTopLeft = topLeft, centerSize = size;
+    if (control->GuiLayout != nullptr) {
+      control->GuiLayout->CenterRegion(*skinName, topLeft, size, centerTopLeft, centerSize);
+    }
+    const glm::vec2 extent = control->BitmapFont->TextExtent(control->Caption);
+    const glm::vec2 origin =
+        centerTopLeft + 0.5f * (centerSize - extent) - glm::vec2(0.0f, TGLButton::kCaptionRaise);
+    AddText(control, 1, control->BitmapFont, control->Caption, origin, control->DefaultColor);
+  }
+}
+
+void TDrawDataBuilder::AddText(const TGLBaseSceneObject* owner, int sub, TGLWindowsBitmapFont* font,
+                               const std::string& text, glm::vec2 origin, glm::vec4 color) {
+  if (font == nullptr || text.empty()) return;
+  const std::size_t first = out_->Quads.size();
+  font->LayoutText(text, origin, color, out_->Quads);
+  const TGLImage* atlas = &font->Atlas();
+  AddBatch(atlas, first);
+  AddOverlayItem(owner, sub, first, atlas);
+}
+
+void TDrawDataBuilder::AddOverlayItem(const TGLBaseSceneObject* owner, int sub,
+                                      std::size_t firstQuad, const TGLImage* texture) {
+  const std::vector<TOverlayQuad>& quads = out_->Quads;
+  if (quads.size() <= firstQuad) return;
+  TScreenRect r{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+  for (std::size_t i = firstQuad; i < quads.size(); ++i) {
+    const TOverlayQuad& q = quads[i];
+    // Corners are snapped to whole pixels when drawn; one pixel more on every side covers it.
+    r.X0 = std::min(r.X0, static_cast<int>(std::floor(std::min(q.P0.x, q.P1.x))) - 1);
+    r.Y0 = std::min(r.Y0, static_cast<int>(std::floor(std::min(q.P0.y, q.P1.y))) - 1);
+    r.X1 = std::max(r.X1, static_cast<int>(std::ceil(std::max(q.P0.x, q.P1.x))) + 1);
+    r.Y1 = std::max(r.Y1, static_cast<int>(std::ceil(std::max(q.P0.y, q.P1.y))) + 1);
+  }
+  TDigest d;
+  d.Add(&quads[firstQuad], (quads.size() - firstQuad) * sizeof(TOverlayQuad));
+  d.Of(texture);
+  if (texture != nullptr) d.Of(texture->Version).Of(texture->Width).Of(texture->Height);
+  const TScreenRect view = FullView();
+  r = {std::max(r.X0, view.X0), std::max(r.Y0, view.Y0), std::min(r.X1, view.X1),
+       std::min(r.Y1, view.Y1)};
+  items_.push_back(TItem{KeyOf(owner, sub), d.Value(), r});
+}
+
+void TDrawDataBuilder::AddBatch(const TGLImage* texture, std::size_t firstQuad) {
+  std::vector<TOverlayQuad>& quads = out_->Quads;
+  std::vector<TOverlayBatch>& batches = out_->Batches;
+  const std::size_t count = quads.size() - firstQuad;
+  if (count == 0) return;
+  if (texture != nullptr && (texture->Width <= 0 || texture->Height <= 0)) {
+    // A picture that is missing its pixels cannot be drawn from.
+    quads.resize(firstQuad);
+    return;
+  }
+  if (!batches.empty()) {
+    TOverlayBatch& last = batches.back();
+    // Plain quads (all there is without a picture) ignore the texture, so they join any batch.
+    if (last.Texture == texture || texture == nullptr || last.Texture == nullptr) {
+      if (last.Texture == nullptr) last.Texture = texture;
+      last.QuadCount += count;
+      return;
+    }
+  }
+  batches.push_back(TOverlayBatch{texture, firstQuad, count});
+}
+
+// ---- Where things land ---------------------------------------------------------------------
+
+TScreenRect TDrawDataBuilder::ProjectBox(const glm::mat4& model, glm::vec3 min, glm::vec3 max,
+                                         float padPixels) {
+  glm::vec3 corners[8];
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec3 local{(i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y,
+                          (i & 4) ? max.z : min.z};
+    corners[i] = glm::vec3(model * glm::vec4(local, 1.0f));
+  }
+  return ProjectPoints(corners, 8, padPixels);
+}
+
+TScreenRect TDrawDataBuilder::ProjectPoints(const glm::vec3* points, int count, float padPixels) {
+  const TDrawData& out = *out_;
+  if (!out.HasCamera) return FullView();
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  const auto w = static_cast<float>(out.ViewWidth), h = static_cast<float>(out.ViewHeight);
+  for (int i = 0; i < count; ++i) {
+    const glm::vec4 c = viewProjection_ * glm::vec4(points[i], 1.0f);
+    // A point at or behind the eye has no place on screen: take the whole view.
+    if (c.w <= 1e-4f) return FullView();
+    const float px = (c.x / c.w + 1.0f) * 0.5f * w;
+    const float py = (1.0f - c.y / c.w) * 0.5f * h;
+    x0 = std::min(x0, px);
+    x1 = std::max(x1, px);
+    y0 = std::min(y0, py);
+    y1 = std::max(y1, py);
+  }
+  const TScreenRect view = FullView();
+  const auto clampTo = [](float v, int lo, int hi) {
+    return static_cast<int>(std::clamp(v, static_cast<float>(lo), static_cast<float>(hi)));
+  };
+  return {clampTo(std::floor(x0 - padPixels), view.X0, view.X1),
+          clampTo(std::floor(y0 - padPixels), view.Y0, view.Y1),
+          clampTo(std::ceil(x1 + padPixels), view.X0, view.X1),
+          clampTo(std::ceil(y1 + padPixels), view.Y0, view.Y1)};
+}
+
+// ---- Damage --------------------------------------------------------------------------------
+
+void TDrawDataBuilder::AddDamage(TScreenRect r) {
+  std::vector<TScreenRect>& damage = out_->Damage;
+  if (r.Empty()) return;
+  // Join with every rectangle it comes near, until it meets none.
+  for (std::size_t i = 0; i < damage.size();) {
+    if (Near(damage[i], r, kJoinDistance)) {
+      r = Union(r, damage[i]);
+      damage[i] = damage.back();
+      damage.pop_back();
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  damage.push_back(r);
+  if (damage.size() > kMaxDamageRects) {
+    TScreenRect all;
+    for (const TScreenRect& d : damage) all = Union(all, d);
+    damage.clear();
+    damage.push_back(all);
+  }
+}
+
+void TDrawDataBuilder::ComputeDamage(std::uint64_t globalDigest) {
+  TDrawData& out = *out_;
+  const auto byKey = [](const TItem& a, const TItem& b) { return a.Key < b.Key; };
+  std::sort(items_.begin(), items_.end(), byKey);
+  if (!valid_ || globalDigest != previousGlobal_) {
+    out.FullRedraw = true;
+    out.Damage.push_back(FullView());
+  } else {
+    // Both lists are sorted by key: walk them side by side.
+    std::size_t i = 0, j = 0;
+    while (i < items_.size() || j < previous_.size()) {
+      if (j == previous_.size() || (i < items_.size() && items_[i].Key < previous_[j].Key)) {
+        AddDamage(items_[i++].Rect);  // appeared
+      } else if (i == items_.size() || previous_[j].Key < items_[i].Key) {
+        AddDamage(previous_[j++].Rect);  // went
+      } else {
+        if (items_[i].Digest != previous_[j].Digest || items_[i].Rect != previous_[j].Rect) {
+          AddDamage(previous_[j].Rect);
+          AddDamage(items_[i].Rect);
+        }
+        ++i;
+        ++j;
+      }
+    }
+    if (out.Damage.size() == 1 && out.Damage[0] == FullView()) out.FullRedraw = true;
+  }
+  std::swap(items_, previous_);
+  previousGlobal_ = globalDigest;
+  valid_ = true;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,74 @@
+// The draw-data builder: walks a viewer's scene and produces the frame's plain draw data and the
+// rectangles where the picture changed since the last frame. No OpenGL: tests run it headless.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/draw_data.h"
+
+namespace vantrel {
+
+class TGLFullScreenViewer;
+class TGLWindowsBitmapFont;
+
+class TDrawDataBuilder {
+ public:
+  // Fills `out` with the frame of viewer.SceneRoot through viewer.Camera, in tree order,
+  // skipping hidden subtrees. Every drawn thing is noted with where it lands on screen and a
+  // digest of how it looks; the damage is where things appeared, went or changed. The whole
+  // view is damaged on the first frame, after Invalidate(), and when the camera, the light,
+  // the ambient or background colour or the view's size changed. Allocates nothing once the
+  // scene has been built at its largest.
+  void Build(const TGLFullScreenViewer& viewer, TDrawData& out);
+
+  // The next frame is drawn whole (the window's picture was lost or overwritten).
+  void Invalidate() { valid_ = false; }
+
+  // Damage rectangles closer than this many pixels are joined, and at most this many are kept
+  // (the rest are joined into one).
+  static constexpr int kJoinDistance = 16;
+  static constexpr std::size_t kMaxDamageRects = 8;
+
+ private:
+  // One drawn thing: which, where on screen, how it looks.
+  struct TItem {
+    std::uint64_t Key;
+    std::uint64_t Digest;
+    TScreenRect Rect;
+  };
+  struct TFieldDigest {
+    const TGLHeightField* Field;
+    std::uint32_t Version;
+    std::uint64_t Digest;
+    glm::vec3 Min, Max;
+  };
+
+  void Collect(TGLBaseSceneObject* object, const glm::mat4& parent);
+  void CollectLines(const TGLLines& lines, const glm::mat4& m);
+  void CollectGrid(const TGLXYZGrid& grid, const glm::mat4& m);
+  void CollectOverlay(TGLBaseSceneObject* object);
+  void AddText(const TGLBaseSceneObject* owner, int sub, TGLWindowsBitmapFont* font,
+               const std::string& text, glm::vec2 origin, glm::vec4 color);
+  void AddBatch(const TGLImage* texture, std::size_t firstQuad);
+  void AddOverlayItem(const TGLBaseSceneObject* owner, int sub, std::size_t firstQuad,
+                      const TGLImage* texture);
+  const TFieldDigest& FieldDigest(const TGLHeightField& field);
+
+  TScreenRect ProjectBox(const glm::mat4& model, glm::vec3 min, glm::vec3 max, float padPixels);
+  TScreenRect ProjectPoints(const glm::vec3* points, int count, float padPixels);
+  TScreenRect FullView() const { return {0, 0, out_->ViewWidth, out_->ViewHeight}; }
+  void AddDamage(TScreenRect r);
+  void ComputeDamage(std::uint64_t globalDigest);
+
+  TDrawData* out_ = nullptr;
+  glm::mat4 viewProjection_{1.0f};
+  std::vector<TItem> items_, previous_;
+  std::vector<TFieldDigest> fields_;
+  std::vector<float> gridXs_, gridYs_;
+  std::uint64_t previousGlobal_ = 0;
+  bool valid_ = false;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,216 @@
+// The skin: default components, loading the skin picture and tiling components over controls.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/bmp_image.h"
+#include "engine/error_report.h"
+#include "engine/gui.h"
+#include "engine/program_paths.h"
+
+namespace vantrel {
+namespace {
+
+// An element's rectangle: the bottom-right corner is exclusive, so an element is
+// (BottomRight - TopLeft) pixels in size. The button tables show it: neighbouring elements share
+// their edge coordinates, e.g. top-left (41,31)-(44,36) and top (44,31)-(54,36) abut without a
+// gap or overlap only when the right and bottom edges are not part of the element.
+glm::vec2 ElementSize(const TGUIElement& e) {
+  return glm::max(e.BottomRight - e.TopLeft, 0.0f);
+}
+
+void AddComponent(TGLGuiLayout& layout, const std::string& name,
+                  std::initializer_list<TGUIElement> elements) {
+  layout.Components[name].Elements.assign(elements);
+}
+
+// The nine regions' element sizes of one component; a missing element counts as 0 x 0.
+struct TNine {
+  std::array<const TGUIElement*, 9> Element{};
+
+  explicit TNine(const TGUIComponent& c) {
+    for (const TGUIElement& e : c.Elements) Element[static_cast<std::size_t>(e.Align)] = &e;
+  }
+  glm::vec2 Size(TGUIAlignment a) const {
+    const TGUIElement* e = Element[static_cast<std::size_t>(a)];
+    return e == nullptr ? glm::vec2(0.0f) : ElementSize(*e);
+  }
+};
+
+// Repeats `e` at its own size over `region` (from its top-left corner), cutting the last
+// repetition in each direction at the region's edge and everything at `clip`.
+void TileRegion(const TGUIElement& e, glm::vec2 r0, glm::vec2 r1, glm::vec2 clip0, glm::vec2 clip1,
+                std::vector<TOverlayQuad>& out) {
+  const glm::vec2 size = ElementSize(e);
+  if (size.x <= 0.0f || size.y <= 0.0f) return;
+  const glm::vec2 lo = glm::max(r0, clip0);
+  const glm::vec2 hi = glm::min(r1, clip1);
+  if (lo.x >= hi.x || lo.y >= hi.y) return;
+  for (float y = r0.y; y < hi.y; y += size.y) {
+    if (y + size.y <= lo.y) continue;
+    for (float x = r0.x; x < hi.x; x += size.x) {
+      if (x + size.x <= lo.x) continue;
+      const glm::vec2 tile(x, y);
+      const glm::vec2 p0 = glm::max(tile, lo);
+      const glm::vec2 p1 = glm::min(tile + size, hi);
+      // One picture pixel per screen pixel, so a cut tile keeps the matching part of the UVs.
+      out.push_back({p0, p1, e.TopLeft + (p0 - tile), e.TopLeft + (p1 - tile), glm::vec4(1.0f)});
+    }
+  }
+}
+
+// Whether an element's rectangle lies within the picture (a smaller picture than the skin was
+// made for leaves some elements outside it).
+bool InsidePicture(const TGUIElement& e, const TGLImage& picture) {
+  return e.TopLeft.x >= 0.0f && e.TopLeft.y >= 0.0f &&
+         e.BottomRight.x <= static_cast<float>(picture.Width) &&
+         e.BottomRight.y <= static_cast<float>(picture.Height);
+}
+
+// The region within the control, in one plain colour.
+void PlainRegion(glm::vec2 r0, glm::vec2 r1, glm::vec2 clip0, glm::vec2 clip1, glm::vec4 color,
+                 std::vector<TOverlayQuad>& out) {
+  const glm::vec2 lo = glm::max(r0, clip0);
+  const glm::vec2 hi = glm::min(r1, clip1);
+  if (lo.x >= hi.x || lo.y >= hi.y) return;
+  out.push_back({lo, hi, kPlainUv, kPlainUv, color});
+}
+
+// The face colours drawn where there is no skin picture.
+glm::vec4 PlainColor(const std::string& component) {
+  if (component == "button_down") return {0.62f, 0.69f, 0.78f, 1.0f};
+  if (component == "button_up") return {0.88f, 0.92f, 0.96f, 1.0f};
+  return {0.76f, 0.82f, 0.88f, 1.0f};
+}
+
+}  // namespace
+
+void AddDefaultSkinComponents(TGLGuiLayout& layout) {
+  using A = TGUIAlignment;
+  AddComponent(layout, "panel",
+               {{A::Center, {11, 65}, {40, 94}},
+                {A::TopLeft, {8, 62}, {13, 67}},
+                {A::Top, {11, 62}, {40, 66}},
+                {A::Left, {8, 65}, {12, 94}},
+                {A::TopRight, {38, 62}, {43, 67}},
+                {A::Right, {39, 65}, {43, 94}},
+                {A::BottomLeft, {8, 92}, {13, 97}},
+                {A::Bottom, {11, 93}, {40, 97}},
+                {A::BottomRight, {38, 92}, {43, 97}}});
+  AddComponent(layout, "button_up",
+               {{A::TopLeft, {41, 31}, {44, 36}},
+                {A::Top, {44, 31}, {54, 36}},
+                {A::TopRight, {54, 31}, {57, 36}},
+                {A::Left, {41, 36}, {44, 45}},
+                {A::Center, {44, 36}, {54, 44}},
+                {A::Right, {54, 36}, {57, 44}},
+                {A::BottomLeft, {41, 44}, {44, 49}},
+                {A::Bottom, {44, 44}, {54, 49}},
+                {A::BottomRight, {54, 44}, {57, 49}}});
+  AddComponent(layout, "button_down",
+               {{A::TopLeft, {58, 31}, {61, 36}},
+                {A::Top, {61, 31}, {71, 36}},
+                {A::TopRight, {71, 31}, {74, 36}},
+                {A::Left, {58, 36}, {61, 45}},
+                {A::Center, {61, 36}, {71, 45}},
+                {A::Right, {71, 36}, {74, 45}},
+                {A::BottomLeft, {58, 45}, {61, 49}},
+                {A::Bottom, {61, 45}, {71, 49}},
+                {A::BottomRight, {71, 45}, {74, 49}}});
+}
+
+const TGLImage* TGLGuiLayout::Skin() {
+  if (loadAttempted_) return skin_.get();
+  loadAttempted_ = true;
+
+  std::string relative = SkinFileName;
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  std::vector<std::filesystem::path> candidates{relative};
+  if (!relative.empty() && relative.front() != '/') {
+    for (const std::filesystem::path& folder : DataFolders())
+      candidates.push_back(folder / relative);
+  }
+
+  // The first file that exists decides: a damaged picture in the working folder is reported
+  // rather than silently replaced by another one.
+  for (const std::filesystem::path& path : candidates) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) continue;
+    auto image = std::make_shared<TGLImage>();
+    if (LoadBmpFile(path.string(), *image)) skin_ = std::move(image);
+    break;
+  }
+  if (!skin_) {
+    const std::string message = "Could not open file: " + SkinFileName;
+    if (ErrorReport != nullptr) {
+      ErrorReport->Report(message);
+    } else {
+      std::fprintf(stderr, "%s\n", message.c_str());
+    }
+  }
+  return skin_.get();
+}
+
+void TGLGuiLayout::TileComponent(const std::string& name, glm::vec2 topLeft, glm::vec2 size,
+                                 std::vector<TOverlayQuad>& out) {
+  const auto it = Components.find(name);
+  if (it == Components.end() || size.x <= 0.0f || size.y <= 0.0f) return;
+  const glm::vec2 c0 = topLeft, c1 = topLeft + size;
+  const TGLImage* skin = Skin();
+  if (skin == nullptr) {
+    out.push_back({c0, c1, kPlainUv, kPlainUv, PlainColor(name)});
+    return;
+  }
+
+  using A = TGUIAlignment;
+  const TNine nine(it->second);
+  const glm::vec2 tl = nine.Size(A::TopLeft), tr = nine.Size(A::TopRight);
+  const glm::vec2 bl = nine.Size(A::BottomLeft), br = nine.Size(A::BottomRight);
+  const float top = nine.Size(A::Top).y, bottom = nine.Size(A::Bottom).y;
+  const float left = nine.Size(A::Left).x, right = nine.Size(A::Right).x;
+
+  // Centre first, borders over it, corners last: where a corner is larger than the strips
+  // beside it, the corner's pixels win.
+  struct TRegion {
+    A Align;
+    glm::vec2 P0, P1;
+  };
+  const TRegion regions[] = {
+      {A::Center, {c0.x + left, c0.y + top}, {c1.x - right, c1.y - bottom}},
+      {A::Top, {c0.x + tl.x, c0.y}, {c1.x - tr.x, c0.y + top}},
+      {A::Bottom, {c0.x + bl.x, c1.y - bottom}, {c1.x - br.x, c1.y}},
+      {A::Left, {c0.x, c0.y + tl.y}, {c0.x + left, c1.y - bl.y}},
+      {A::Right, {c1.x - right, c0.y + tr.y}, {c1.x, c1.y - br.y}},
+      {A::TopLeft, c0, c0 + tl},
+      {A::TopRight, {c1.x - tr.x, c0.y}, {c1.x, c0.y + tr.y}},
+      {A::BottomLeft, {c0.x, c1.y - bl.y}, {c0.x + bl.x, c1.y}},
+      {A::BottomRight, c1 - br, c1},
+  };
+  for (const TRegion& r : regions) {
+    const TGUIElement* e = nine.Element[static_cast<std::size_t>(r.Align)];
+    if (e == nullptr) continue;
+    if (InsidePicture(*e, *skin)) {
+      TileRegion(*e, r.P0, r.P1, c0, c1, out);
+    } else {
+      PlainRegion(r.P0, r.P1, c0, c1, PlainColor(name), out);
+    }
+  }
+}
+
+void TGLGuiLayout::CenterRegion(const std::string& name, glm::vec2 topLeft, glm::vec2 size,
+                                glm::vec2& centerTopLeft, glm::vec2& centerSize) const {
+  centerTopLeft = topLeft;
+  centerSize = glm::max(size, 0.0f);
+  const auto it = Components.find(name);
+  if (it == Components.end()) return;
+  using A = TGUIAlignment;
+  const TNine nine(it->second);
+  const glm::vec2 lead(nine.Size(A::Left).x, nine.Size(A::Top).y);
+  const glm::vec2 trail(nine.Size(A::Right).x, nine.Size(A::Bottom).y);
+  centerTopLeft = topLeft + lead;
+  centerSize = glm::max(size - lead - trail, 0.0f);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,35 @@
+// The executable's folder through /proc, and the data folders derived from it.
+#include "engine/program_paths.h"
+
+#include <system_error>
+
+namespace vantrel {
+
+namespace {
+
+std::filesystem::path ExecutablePath() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe;
+}
+
+}  // namespace
+
+std::filesystem::path ExecutableFolder() {
+  return ExecutablePath().parent_path();
+}
+
+std::vector<std::filesystem::path> DataFolders() {
+  const std::filesystem::path exe = ExecutablePath();
+  if (exe.empty()) return {};
+  const std::filesystem::path folder = exe.parent_path();
+  return {folder, (folder.parent_path() / "share" / exe.filename()).lexically_normal()};
+}
+
+bool RunsBesideItsData(const std::filesystem::path& dataSubfolder) {
+  const std::filesystem::path folder = ExecutableFolder();
+  std::error_code ec;
+  return !folder.empty() && std::filesystem::is_directory(folder / dataSubfolder, ec);
+}
+
+}  // namespace vantrel

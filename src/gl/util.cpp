@@ -1,0 +1,158 @@
+// Shader building, change-tracked buffer uploads and picture textures for the renderer.
+#include "gl/util.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace vantrel::gl {
+namespace {
+
+GLuint CompileStage(const char* name, GLenum stage, const char* source, const char* defines) {
+  // The version line must come first; the defines follow it, then the body.
+  const char* parts[] = {"#version 330 core\n", defines, "\n#line 1\n", source};
+  const GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, 4, parts, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    glDeleteShader(shader);
+    throw std::runtime_error(std::string("Could not compile the ") + name +
+                             (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+                             " shader: " + log.c_str());
+  }
+  return shader;
+}
+
+}  // namespace
+
+GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
+                    const char* defines) {
+  const GLuint vs = CompileStage(name, GL_VERTEX_SHADER, vertexSource, defines);
+  GLuint fs = 0;
+  try {
+    fs = CompileStage(name, GL_FRAGMENT_SHADER, fragmentSource, defines);
+  } catch (...) {
+    glDeleteShader(vs);
+    throw;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+    glGetProgramInfoLog(program, length, nullptr, log.data());
+    glDeleteProgram(program);
+    throw std::runtime_error(std::string("Could not link the ") + name +
+                             " shader program: " + log.c_str());
+  }
+  return program;
+}
+
+void ReleaseShaderCompiler() {
+  if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) {
+    glReleaseShaderCompiler();
+  }
+}
+
+void UploadGrowing(GLuint id, const void* data, std::size_t bytes, std::size_t& capacity) {
+  glBindBuffer(GL_ARRAY_BUFFER, id);
+  if (bytes > capacity) {
+    // Room for some growth, so that a slowly growing content does not reallocate every frame.
+    capacity = bytes + bytes / 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (bytes > 0) {
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+  }
+}
+
+TChangeTrackedBuffer::~TChangeTrackedBuffer() {
+  if (id_ != 0) glDeleteBuffers(1, &id_);
+}
+
+void TChangeTrackedBuffer::Create() {
+  if (id_ == 0) glGenBuffers(1, &id_);
+}
+
+bool TChangeTrackedBuffer::Update(const void* data, std::size_t bytes) {
+  if (valid_ && bytes == last_.size() &&
+      (bytes == 0 || std::memcmp(last_.data(), data, bytes) == 0)) {
+    return false;
+  }
+  UploadGrowing(id_, data, bytes, capacity_);
+  const auto* begin = static_cast<const unsigned char*>(data);
+  last_.assign(begin, begin + bytes);
+  valid_ = true;
+  return true;
+}
+
+TTextureCache::~TTextureCache() {
+  for (const TEntry& e : entries_) glDeleteTextures(1, &e.Id);
+}
+
+GLuint TTextureCache::Get(const TGLImage& image, int& uploads, bool* opaque) {
+  if (opaque != nullptr) *opaque = false;
+  if (image.Width <= 0 || image.Height <= 0 ||
+      image.Rgba.size() < static_cast<std::size_t>(image.Width) * image.Height * 4) {
+    return 0;
+  }
+  TEntry* entry = nullptr;
+  for (TEntry& e : entries_) {
+    if (e.Image == &image) {
+      entry = &e;
+      break;
+    }
+  }
+  if (entry != nullptr && entry->Version == image.Version && entry->Width == image.Width &&
+      entry->Height == image.Height) {
+    if (opaque != nullptr) *opaque = entry->Opaque;
+    return entry->Id;
+  }
+  if (entry == nullptr) {
+    entries_.push_back(TEntry{&image, 0, image.Version, 0, 0});
+    entry = &entries_.back();
+    glGenTextures(1, &entry->Id);
+  }
+  glBindTexture(GL_TEXTURE_2D, entry->Id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (entry->Width == image.Width && entry->Height == image.Height) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.Width, image.Height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    image.Rgba.data());
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.Width, image.Height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image.Rgba.data());
+    // Filtering and wrapping come from the sampler objects bound at drawing; these parameters
+    // only make the texture complete without mipmaps.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  }
+  entry->Version = image.Version;
+  entry->Width = image.Width;
+  entry->Height = image.Height;
+  entry->Opaque = true;
+  const std::size_t bytes = static_cast<std::size_t>(image.Width) * image.Height * 4;
+  for (std::size_t i = 3; i < bytes; i += 4) {
+    if (image.Rgba[i] != 255) {
+      entry->Opaque = false;
+      break;
+    }
+  }
+  if (opaque != nullptr) *opaque = entry->Opaque;
+  ++uploads;
+  return entry->Id;
+}
+
+}  // namespace vantrel::gl

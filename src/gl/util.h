@@ -1,0 +1,76 @@
+// Small OpenGL helpers of the renderer: shader programs, change-tracked buffers, picture textures.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/scene_object.h"
+
+namespace vantrel::gl {
+
+// Compiles and links a program from GLSL 3.30 sources; `defines` is inserted right after the
+// version line of both stages. Throws std::runtime_error with the driver's log on failure.
+GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
+                    const char* defines = "");
+
+// Tells the driver that no more shaders will be compiled, so that it may free the compiler's
+// resources. Does nothing where the context lacks glReleaseShaderCompiler (before OpenGL 4.1
+// without ARB_ES2_compatibility). Compiling again later still works, only slower.
+void ReleaseShaderCompiler();
+
+// A buffer object that remembers what it last received, so that it is uploaded only when the
+// content differs. Its storage grows when needed and never shrinks: after the first frames an
+// update neither reallocates on the GPU nor allocates memory here.
+class TChangeTrackedBuffer {
+ public:
+  TChangeTrackedBuffer() = default;
+  ~TChangeTrackedBuffer();
+  TChangeTrackedBuffer(const TChangeTrackedBuffer&) = delete;
+  TChangeTrackedBuffer& operator=(const TChangeTrackedBuffer&) = delete;
+
+  // Creates the buffer object; needs a current context.
+  void Create();
+  GLuint Id() const { return id_; }
+  // Uploads `bytes` bytes from data unless they equal the last upload. True when uploaded.
+  bool Update(const void* data, std::size_t bytes);
+
+ private:
+  GLuint id_ = 0;
+  std::size_t capacity_ = 0;
+  bool valid_ = false;
+  std::vector<unsigned char> last_;
+};
+
+// Uploads `bytes` bytes into buffer `id`, reallocating its storage only when `capacity` is too
+// small (and then updating capacity).
+void UploadGrowing(GLuint id, const void* data, std::size_t bytes, std::size_t& capacity);
+
+// Textures of in-memory pictures, uploaded again whenever a picture's Version changes.
+class TTextureCache {
+ public:
+  TTextureCache() = default;
+  ~TTextureCache();
+  TTextureCache(const TTextureCache&) = delete;
+  TTextureCache& operator=(const TTextureCache&) = delete;
+
+  // The texture holding image, uploaded first if it is new or has changed; 0 for an empty
+  // picture. Adds 1 to uploads for every upload. When opaque is given, it tells whether every
+  // pixel of the picture has full alpha.
+  GLuint Get(const TGLImage& image, int& uploads, bool* opaque = nullptr);
+
+ private:
+  struct TEntry {
+    const TGLImage* Image = nullptr;
+    GLuint Id = 0;
+    std::uint32_t Version = 0;
+    int Width = 0;
+    int Height = 0;
+    bool Opaque = false;
+  };
+  std::vector<TEntry> entries_;
+};
+
+}  // namespace vantrel::gl

@@ -1,0 +1,30 @@
+// The application's error report: a modal box through SDL, mirrored to standard error.
+#include "sdl/error_box.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "sdl/video_driver_choice.h"
+
+namespace vantrel {
+
+void TApplicationErrorReport::Report(const std::string& message) {
+  const std::string text = WithFullStop(message);
+  std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
+  std::fflush(stderr);
+  if (!ShowMessageBox) return;
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    // With the game's window as parent SDL uses that window's own system for the box instead of
+    // trying others first (an external dialog program that may not be installed).
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_.c_str(), text.c_str(),
+                             SDL_GL_GetCurrentWindow());
+  } else if (DisplayNamed()) {
+    // A failure before the window stood or after it was taken down (no OpenGL on the display,
+    // say) still reaches the player: a box without a parent needs only the display.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_.c_str(), text.c_str(), nullptr);
+  }
+  // Where no box can be shown, the line on standard error stands alone.
+}
+
+}  // namespace vantrel

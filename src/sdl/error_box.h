@@ -1,0 +1,24 @@
+// The application's error report: one line to the player in a modal box, and to standard error.
+#pragma once
+
+#include <string>
+
+#include "engine/error_report.h"
+
+namespace vantrel {
+
+// Writes "title: message." to standard error and, where a display is available, shows it in a
+// modal message box with an error icon and the title as caption: over the game's window while
+// the video system is up, else without a parent whenever the environment names a display.
+class TApplicationErrorReport final : public IErrorReport {
+ public:
+  explicit TApplicationErrorReport(std::string title) : title_(std::move(title)) {}
+  void Report(const std::string& message) override;
+  // Off for headless runs (no window system): then only standard error gets the line.
+  bool ShowMessageBox = true;
+
+ private:
+  std::string title_;
+};
+
+}  // namespace vantrel

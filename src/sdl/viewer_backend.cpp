@@ -1,0 +1,236 @@
+// SDL window, OpenGL context, event translation and depth-buffer picking of the full-screen viewer.
+#include "sdl/viewer_backend.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <malloc.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/picking.h"
+#include "gl/renderer.h"
+
+namespace vantrel {
+namespace {
+
+// glibc returns freed memory to the system after every frame by default, and the pages then
+// fault in again on the next one; with the renderer's per-frame work that multiplies the cost
+// of small draw calls. Keeping up to 512 MiB of free heap avoids it.
+void KeepFreedMemory() {
+  static const bool once = [] {
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    return true;
+  }();
+  (void)once;
+}
+
+TShiftState Modifiers() {
+  const SDL_Keymod mod = SDL_GetModState();
+  TShiftState s = 0;
+  if ((mod & KMOD_SHIFT) != 0) s |= ssShift;
+  if ((mod & KMOD_ALT) != 0) s |= ssAlt;
+  if ((mod & KMOD_CTRL) != 0) s |= ssCtrl;
+  return s;
+}
+
+bool ToMouseButton(Uint8 sdlButton, TMouseButton& button, TShiftState& flag) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      button = TMouseButton::mbLeft;
+      flag = ssLeft;
+      return true;
+    case SDL_BUTTON_RIGHT:
+      button = TMouseButton::mbRight;
+      flag = ssRight;
+      return true;
+    case SDL_BUTTON_MIDDLE:
+      button = TMouseButton::mbMiddle;
+      flag = ssMiddle;
+      return true;
+    default:
+      return false;
+  }
+}
+
+TShiftState HeldButtons(Uint32 sdlState) {
+  TShiftState s = 0;
+  if ((sdlState & SDL_BUTTON_LMASK) != 0) s |= ssLeft;
+  if ((sdlState & SDL_BUTTON_RMASK) != 0) s |= ssRight;
+  if ((sdlState & SDL_BUTTON_MMASK) != 0) s |= ssMiddle;
+  return s;
+}
+
+// Whether the window's back buffer keeps its picture (colour and depth) across a present, as
+// software rasterisers that copy it to the window do; drivers that swap or discard buffers do
+// not, and then every frame must be drawn whole. Tried with two nearly equal shades of the
+// background: a driver that swaps between two buffers shows the older shade again.
+bool BackBufferKeepsFrame(const TGLWindow& window) {
+  int w = 0, h = 0;
+  window.DrawableSize(w, h);
+  if (w <= 0 || h <= 0) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glViewport(0, 0, w, h);
+  const auto showAndRead = [&](float r, float g, float b, bool clearDepth) {
+    glClearColor(r, g, b, 1.0f);
+    glClearDepth(0.25);
+    glClear(GL_COLOR_BUFFER_BIT | (clearDepth ? GL_DEPTH_BUFFER_BIT : 0));
+    window.Present();
+    std::uint8_t rgba[4] = {0, 0, 0, 0};
+    float depth = -1.0f;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glReadPixels(w / 2, h / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    const auto byte = [](float v) { return static_cast<int>(v * 255.0f + 0.5f); };
+    return rgba[0] == byte(r) && rgba[1] == byte(g) && rgba[2] == byte(b) &&
+           std::abs(depth - 0.25f) < 1e-3f;
+  };
+  const float a = 240.0f / 255.0f, b = 239.0f / 255.0f;
+  showAndRead(a, a, a, true);
+  const bool first = showAndRead(b, a, a, false);
+  const bool second = showAndRead(a, a, b, false);
+  return first && second;
+}
+
+}  // namespace
+
+TSdlViewerBackend::TSdlViewerBackend(bool allowOffscreenDriver, int glMajor, int glMinor)
+    : allowOffscreenDriver_(allowOffscreenDriver), glMajor_(glMajor), glMinor_(glMinor) {
+  KeepFreedMemory();
+}
+
+TSdlViewerBackend::~TSdlViewerBackend() {
+  if (window_.IsOpen()) {
+    window_.MakeCurrent();
+    renderer_.reset();
+    window_.Close();
+  }
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void TSdlViewerBackend::EnsureVideo() {
+  if (videoStarted_) return;
+  StartSdlVideo(allowOffscreenDriver_);
+  videoStarted_ = true;
+}
+
+void TSdlViewerBackend::DesktopMode(int& width, int& height, int& bitsPerPixel) {
+  EnsureVideo();
+  SdlDesktopMode(width, height, bitsPerPixel);
+}
+
+void TSdlViewerBackend::Open(TGLFullScreenViewer& viewer) {
+  (void)viewer;
+  if (!window_.IsOpen()) {
+    EnsureVideo();
+    window_.Open("Vantrel", glMajor_, glMinor_);
+    try {
+      renderer_ = std::make_unique<TGLRenderer>();
+    } catch (...) {
+      window_.Close();
+      throw;
+    }
+    keepsFrame_ = BackBufferKeepsFrame(window_);
+    renderer_->SetKeepsFrame(keepsFrame_);
+  } else {
+    // The same window and context: shown again, and fitted to the desktop should it have
+    // changed size meanwhile.
+    int w = 0, h = 0, bpp = 0;
+    SdlDesktopMode(w, h, bpp);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_.Window(), &ww, &wh);
+    if (ww != w || wh != h) SDL_SetWindowSize(window_.Window(), w, h);
+    if (!shown_) SDL_ShowWindow(window_.Window());
+    renderer_->Invalidate();
+  }
+  shown_ = true;
+  heldButtons_ = 0;
+}
+
+void TSdlViewerBackend::Close() {
+  if (!shown_) return;
+  SDL_HideWindow(window_.Window());
+  shown_ = false;
+}
+
+void TSdlViewerBackend::DrawableSize(int& width, int& height) const {
+  window_.DrawableSize(width, height);
+  if (!shown_) width = height = 0;
+}
+
+void TSdlViewerBackend::Render(TGLFullScreenViewer& viewer) {
+  if (renderer_ == nullptr || !shown_) return;
+  if (!startUpMemoryReturned_) {
+    // Start-up frees more than any frame asks for again (the shader compiler's working set,
+    // decoded pictures and glyphs), and the trim threshold above would keep it all resident:
+    // hand it back once, before the first frame draws.
+    malloc_trim(0);
+    startUpMemoryReturned_ = true;
+  }
+  window_.MakeCurrent();
+  int w = 0, h = 0;
+  DrawableSize(w, h);
+  renderer_->Render(viewer, w, h);
+}
+
+void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
+  SDL_Event e;
+  // A handler may switch the viewer off; the events after that have no window to belong to.
+  while (IsOpen() && SDL_PollEvent(&e) != 0) {
+    switch (e.type) {
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        TMouseButton button{};
+        TShiftState flag = 0;
+        if (!ToMouseButton(e.button.button, button, flag)) break;
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        heldButtons_ = down ? (heldButtons_ | flag) : (heldButtons_ & ~flag);
+        const TShiftState shift = Modifiers() | heldButtons_;
+        if (down && viewer.OnMouseDown) viewer.OnMouseDown(button, shift, e.button.x, e.button.y);
+        if (!down && viewer.OnMouseUp) viewer.OnMouseUp(button, shift, e.button.x, e.button.y);
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        heldButtons_ = HeldButtons(e.motion.state);
+        if (viewer.OnMouseMove) {
+          viewer.OnMouseMove(Modifiers() | heldButtons_, e.motion.x, e.motion.y);
+        }
+        break;
+      case SDL_KEYUP:
+        if (viewer.OnKeyUp) viewer.OnKeyUp(static_cast<int>(e.key.keysym.sym), Modifiers());
+        break;
+      case SDL_WINDOWEVENT:
+        // The window system may have drawn over the picture or resized it.
+        if (renderer_ != nullptr && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                     e.window.event == SDL_WINDOWEVENT_SHOWN)) {
+          renderer_->Invalidate();
+        }
+        break;
+      case SDL_QUIT:
+        if (viewer.OnCloseRequest) viewer.OnCloseRequest();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void TSdlViewerBackend::Present() {
+  if (shown_) window_.Present();
+}
+
+glm::vec3 TSdlViewerBackend::PixelToWorld(TGLFullScreenViewer& viewer, int x, int y) {
+  if (renderer_ == nullptr || !renderer_->HasFrame()) {
+    if (viewer.Camera == nullptr) return glm::vec3(0.0f, 0.0f, -1.0e30f);
+    return UnprojectPixel(viewer.Camera->ProjectionMatrix(viewer.Width, viewer.Height),
+                          viewer.Camera->ViewMatrix(), viewer.Width, viewer.Height, x, y, 1.0f);
+  }
+  window_.MakeCurrent();
+  return renderer_->PixelToWorld(x, y);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,66 @@
+// The real viewer backend: an SDL full-screen window with an OpenGL core context and the renderer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/viewer.h"
+#include "sdl/window.h"
+
+namespace vantrel {
+
+class TGLRenderer;
+
+// Opens a borderless window over the whole desktop at its current mode (the display mode is
+// never changed) and draws the viewer's scene into it with TGLRenderer. Only SDL's video
+// subsystem is started, on first use. The shipped program refuses SDL's "offscreen" and
+// "dummy" video drivers, which SDL may fall back to silently when no X server is reachable:
+// without a display it throws std::runtime_error("Cannot open a display: ...").
+// The window and its OpenGL context are made once: switching the viewer off hides the window
+// and switching it on again shows it with the same context, textures and picture; opening it
+// again at the size it has changes nothing.
+class TSdlViewerBackend final : public IViewerBackend {
+ public:
+  // allowOffscreenDriver: accept the offscreen driver (in-process render tests and benchmarks).
+  // glMajor.glMinor: the core profile version asked for.
+  explicit TSdlViewerBackend(bool allowOffscreenDriver = false, int glMajor = 3, int glMinor = 3);
+  ~TSdlViewerBackend() override;
+  TSdlViewerBackend(const TSdlViewerBackend&) = delete;
+  TSdlViewerBackend& operator=(const TSdlViewerBackend&) = delete;
+
+  void DesktopMode(int& width, int& height, int& bitsPerPixel) override;
+  void Open(TGLFullScreenViewer& viewer) override;
+  void Close() override;
+  bool IsOpen() const override { return shown_; }
+  void Render(TGLFullScreenViewer& viewer) override;
+  bool DrawsFrames() const override { return true; }
+  void PumpEvents(TGLFullScreenViewer& viewer) override;
+  void Present() override;
+  glm::vec3 PixelToWorld(TGLFullScreenViewer& viewer, int x, int y) override;
+
+  // The renderer while the window is open (tests read its frame statistics), else nullptr.
+  TGLRenderer* Renderer() { return renderer_.get(); }
+  // The size of the window's drawable in pixels (0 x 0 while closed).
+  void DrawableSize(int& width, int& height) const;
+  // The window and its context (tests and benchmarks draw into it directly).
+  const TGLWindow& Window() const { return window_; }
+  // Whether the window's back buffer was found to keep its picture across a present, so that
+  // only the changed parts of a frame are drawn.
+  bool KeepsFrame() const { return keepsFrame_; }
+
+ private:
+  bool allowOffscreenDriver_;
+  int glMajor_;
+  int glMinor_;
+  void EnsureVideo();
+
+  bool videoStarted_ = false;
+  TGLWindow window_;
+  bool shown_ = false;
+  bool keepsFrame_ = false;
+  bool startUpMemoryReturned_ = false;
+  std::unique_ptr<TGLRenderer> renderer_;
+  std::uint32_t heldButtons_ = 0;  // ssLeft | ssRight | ssMiddle, as the events report them
+};
+
+}  // namespace vantrel

@@ -1,0 +1,418 @@
+// What the 3-D objects look like on screen: background, lighting, decals, surfaces, lines, fire.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/fire_fx.h"
+#include "render_fixture.h"
+
+namespace vantrel::test_support {
+namespace {
+
+void MakeSeaOriented(TGLBaseSceneObject& o) {
+  o.Direction = {0.0f, 1.0f, 0.0f};
+  o.Up = {0.0f, 0.0f, -1.0f};
+}
+
+TEST_F(RenderTest, ClearsToTheBackgroundColour) {
+  viewer_->BackgroundColor = {0.2f, 0.4f, 0.6f, 1.0f};
+  const TFrame f = Draw();
+  ASSERT_EQ(f.Width, viewer_->Width);
+  for (glm::ivec2 p : {glm::ivec2(0, 0), glm::ivec2(1023, 0), glm::ivec2(512, 384),
+                       glm::ivec2(0, 767), glm::ivec2(1023, 767)}) {
+    EXPECT_TRUE(f.Is(p.x, p.y, {51, 102, 153}, 1)) << p.x << "," << p.y;
+  }
+}
+
+struct TLightCase {
+  const char* Name;
+  bool LightVisible;
+  glm::vec3 LightAmbient;
+  float ConstAttenuation;
+  glm::vec3 Top;    // face turned to the light above
+  glm::vec3 Front;  // face turned away from it
+};
+void PrintTo(const TLightCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class LitCubeTest : public RenderTest, public ::testing::WithParamInterface<TLightCase> {};
+
+// A cube of diffuse (1, 0.5, 0) and the default ambient reflectance 0.2 in a scene ambient of
+// 0.2, under a light 20 units straight above its top face with diffuse 0.8.
+TEST_P(LitCubeTest, FacesTakeAmbientPlusLambertDiffuse) {
+  const TLightCase& c = GetParam();
+  TGLCube* cube = root_.AddNewChild<TGLCube>();
+  cube->Position = {3.0f, 0.0f, -3.0f};
+  cube->CubeWidth = cube->CubeHeight = cube->CubeDepth = 2.0f;
+  cube->Material.Diffuse = {1.0f, 0.5f, 0.0f, 1.0f};
+  TGLLightSource* light = root_.AddNewChild<TGLLightSource>();
+  light->Position = {3.0f, 20.0f, -3.0f};
+  light->Visible = c.LightVisible;
+  light->Ambient = glm::vec4(c.LightAmbient, 1.0f);
+  light->Diffuse = {0.8f, 0.8f, 0.8f, 1.0f};
+  light->ConstAttenuation = c.ConstAttenuation;
+
+  const TFrame f = Draw();
+  const glm::ivec2 top = PixelOf({3.0f, 1.0f, -3.0f});
+  const glm::ivec2 front = PixelOf({3.0f, 0.0f, -2.0f});
+  EXPECT_TRUE(f.Is(top.x, top.y, Bytes(c.Top))) << glm::to_string(f.At(top.x, top.y));
+  EXPECT_TRUE(f.Is(front.x, front.y, Bytes(c.Front))) << glm::to_string(f.At(front.x, front.y));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lighting, LitCubeTest,
+    ::testing::Values(
+        TLightCase{
+            "DiffuseOnly", true, glm::vec3(0.0f), 1.0f, {0.84f, 0.44f, 0.04f}, glm::vec3(0.04f)},
+        TLightCase{"LightAmbientReachesEveryFace",
+                   true,
+                   glm::vec3(0.5f),
+                   1.0f,
+                   {0.94f, 0.54f, 0.14f},
+                   glm::vec3(0.14f)},
+        TLightCase{"AttenuationScalesTheLight",
+                   true,
+                   glm::vec3(0.5f),
+                   2.0f,
+                   {0.49f, 0.29f, 0.09f},
+                   glm::vec3(0.09f)},
+        TLightCase{"HiddenLightIsIgnored", false, glm::vec3(0.5f), 1.0f, glm::vec3(0.04f),
+                   glm::vec3(0.04f)}),
+    TByName());
+
+TEST_F(RenderTest, DecalTextureShowsThePictureUnlitOncePerFace) {
+  // Left half one colour, right half another: each face must show both, left to right.
+  auto picture = std::make_shared<TGLImage>();
+  picture->Width = 2;
+  picture->Height = 1;
+  picture->Rgba = {30, 200, 90, 255, 200, 40, 160, 255};
+  picture->Version = 1;
+  TGLCube* cube = root_.AddNewChild<TGLCube>();
+  cube->Position = {3.0f, 0.0f, -3.0f};
+  cube->CubeWidth = cube->CubeHeight = cube->CubeDepth = 2.0f;
+  cube->Material.Diffuse = {1.0f, 0.0f, 0.0f, 1.0f};
+  cube->Material.Texture = picture;
+  TGLLightSource* light = root_.AddNewChild<TGLLightSource>();
+  light->Position = {3.0f, 20.0f, -3.0f};
+
+  const TFrame f = Draw();
+  const glm::ivec3 left{30, 200, 90}, right{200, 40, 160};
+  for (glm::vec3 p : {glm::vec3(2.3f, 1.0f, -3.0f), glm::vec3(2.3f, 0.0f, -2.0f)}) {
+    const glm::ivec2 px = PixelOf(p);
+    EXPECT_TRUE(f.Is(px.x, px.y, left)) << glm::to_string(f.At(px.x, px.y));
+  }
+  for (glm::vec3 p : {glm::vec3(3.7f, 1.0f, -3.0f), glm::vec3(3.7f, 0.0f, -2.0f)}) {
+    const glm::ivec2 px = PixelOf(p);
+    EXPECT_TRUE(f.Is(px.x, px.y, right)) << glm::to_string(f.At(px.x, px.y));
+  }
+}
+
+TEST_F(RenderTest, ChangedPictureIsUploadedAgainAndShown) {
+  auto picture = std::make_shared<TGLImage>();
+  picture->Width = picture->Height = 1;
+  picture->Rgba = {255, 0, 0, 255};
+  picture->Version = 1;
+  TGLCube* cube = root_.AddNewChild<TGLCube>();
+  cube->Position = {3.0f, 0.0f, -3.0f};
+  cube->Material.Texture = picture;
+  const glm::ivec2 px = PixelOf({3.0f, 0.5f, -3.0f});
+  EXPECT_TRUE(Draw().Is(px.x, px.y, {255, 0, 0}));
+  picture->Rgba = {0, 0, 255, 255};
+  ++picture->Version;
+  EXPECT_TRUE(Draw().Is(px.x, px.y, {0, 0, 255}));
+  EXPECT_EQ(Stats().TextureUploads, 1);
+}
+
+TEST_F(RenderTest, FrustumStandsOnItsBaseAndNarrowsToItsTop) {
+  // Base 2 x 1 at y = 0, cut at 0.5 of a pyramid 2 high: top 1.5 x 0.75 at y = 0.5.
+  TGLFrustrum* frustum = root_.AddNewChild<TGLFrustrum>();
+  frustum->Position = {3.0f, 0.0f, -3.0f};
+  struct TProbe {
+    glm::vec3 World;
+    bool OnSurface;
+  };
+  for (const TProbe& p : {TProbe{{3.0f, 0.5f, -3.0f}, true},       // top face
+                          TProbe{{3.0f, 0.25f, -2.5625f}, true},   // front face, half way up
+                          TProbe{{3.95f, 0.1f, -3.0f}, true},      // right face, near the base
+                          TProbe{{3.0f, 0.0f, -2.3f}, false},      // in front of the base
+                          TProbe{{4.05f, 0.0f, -3.0f}, false}}) {  // beside the base
+    const glm::ivec2 px = PixelOf(p.World);
+    backend_->Render(*viewer_);
+    const glm::vec3 picked = viewer_->PixelToWorld(px.x, px.y);
+    backend_->Present();
+    if (p.OnSurface) {
+      EXPECT_LT(glm::distance(picked, p.World), 0.06f) << glm::to_string(p.World);
+    } else {
+      EXPECT_GT(glm::distance(picked, p.World), 100.0f) << glm::to_string(p.World);
+    }
+  }
+}
+
+struct TSurfaceCase {
+  const char* Name;
+  bool CameraAbove;
+  bool LightAbove;
+  bool TwoSided;
+  bool Lit;     // else dimly lit by the ambient terms only
+  bool Culled;  // nothing drawn: the background shows
+};
+void PrintTo(const TSurfaceCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class HeightFieldSideTest : public RenderTest,
+                            public ::testing::WithParamInterface<TSurfaceCase> {};
+
+// A flat surface whose vertex colour (0.5, 0.25, 1) is both ambient and diffuse: lit by a light
+// on the viewer's side it shows 0.2 c + c (clamped), lit from the other side only 0.2 c.
+TEST_P(HeightFieldSideTest, VertexColoursShowOnTheSidesItIsDrawnOn) {
+  const TSurfaceCase& c = GetParam();
+  TGLHeightField* field = root_.AddNewChild<TGLHeightField>();
+  MakeSeaOriented(*field);
+  field->XSamplingScale = {-5.0f, 5.0f, 1.0f, 0.0f};
+  field->YSamplingScale = {-5.0f, 5.0f, 1.0f, 0.0f};
+  field->TwoSided = c.TwoSided;
+  field->OnGetHeight = [](float, float, float& z, glm::vec4& color, TTexPoint&) {
+    z = 0.0f;
+    color = {0.5f, 0.25f, 1.0f, 1.0f};
+  };
+  target_->Position = {0.0f, 0.0f, 0.0f};
+  camera_->Position = {0.0f, c.CameraAbove ? 10.0f : -10.0f, 3.0f};
+  TGLLightSource* light = root_.AddNewChild<TGLLightSource>();
+  light->Position = {0.0f, c.LightAbove ? 10.0f : -10.0f, 0.0f};
+
+  const TFrame f = Draw();
+  const glm::ivec3 expected = c.Culled ? glm::ivec3(0)
+                              : c.Lit  ? glm::ivec3(153, 77, 255)
+                                       : glm::ivec3(26, 13, 51);
+  EXPECT_TRUE(f.Is(512, 384, expected)) << glm::to_string(f.At(512, 384));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, HeightFieldSideTest,
+    ::testing::Values(TSurfaceCase{"AboveLitFromAbove", true, true, true, true, false},
+                      TSurfaceCase{"BelowLitFromBelow", false, false, true, true, false},
+                      TSurfaceCase{"BelowLitFromAbove", false, true, true, false, false},
+                      TSurfaceCase{"AboveLitFromBelow", true, false, true, false, false},
+                      TSurfaceCase{"OneSidedSeenFromBelow", false, false, false, false, true}),
+    TByName());
+
+TEST_F(RenderTest, RebuiltHeightFieldShowsItsNewColours) {
+  TGLHeightField* field = root_.AddNewChild<TGLHeightField>();
+  MakeSeaOriented(*field);
+  field->XSamplingScale = {-1.0f, 8.0f, 0.5f, 0.0f};
+  field->YSamplingScale = {-1.0f, 8.0f, 0.5f, 0.0f};
+  glm::vec4 colour{1.0f, 0.0f, 0.0f, 1.0f};
+  field->OnGetHeight = [&colour](float, float, float& z, glm::vec4& c, TTexPoint&) {
+    z = 0.0f;
+    c = colour;
+  };
+  viewer_->SceneAmbient = {5.0f, 5.0f, 5.0f, 1.0f};  // 0.2 x 5: the vertex colour itself
+  EXPECT_TRUE(Draw().Is(512, 384, {255, 0, 0}));
+  colour = {0.0f, 1.0f, 0.0f, 1.0f};
+  EXPECT_TRUE(Draw().Is(512, 384, {255, 0, 0})) << "sampled again without being asked to";
+  field->StructureChanged();
+  EXPECT_TRUE(Draw().Is(512, 384, {0, 255, 0}));
+  EXPECT_EQ(Stats().BufferUploads, 1);
+}
+
+TEST_F(RenderTest, EveryUntexturedCubeIsDrawnInOneCall) {
+  // 84 cubes, as many as the game's markers, alternately red and green, in a 12 x 7 block.
+  std::vector<std::pair<glm::vec3, bool>> cubes;
+  for (int i = 0; i < 12; ++i) {
+    for (int j = 0; j < 7; ++j) {
+      const glm::vec3 p{3.0f + (static_cast<float>(i) - 5.5f) * 0.9f, 0.0f,
+                        -3.0f + (static_cast<float>(j) - 3.0f) * 0.9f};
+      const bool red = (i + j) % 2 == 0;
+      TGLCube* cube = root_.AddNewChild<TGLCube>();
+      cube->Position = p;
+      cube->CubeWidth = cube->CubeHeight = cube->CubeDepth = 0.5f;
+      cube->Material.Diffuse = red ? glm::vec4(1, 0, 0, 1) : glm::vec4(0, 1, 0, 1);
+      cubes.emplace_back(p, red);
+    }
+  }
+  TGLLightSource* light = root_.AddNewChild<TGLLightSource>();
+  light->Position = {3.0f, 50.0f, -3.0f};
+
+  const TFrame f = Draw();
+  EXPECT_EQ(Stats().CubeInstances, 84);
+  EXPECT_EQ(Stats().DrawCalls, 1);
+  for (const auto& [p, red] : cubes) {
+    const glm::ivec2 px = PixelOf(p + glm::vec3(0.0f, 0.25f, 0.0f));
+    const glm::ivec3 c = f.At(px.x, px.y);
+    EXPECT_GT(red ? c.r : c.g, 200) << glm::to_string(p);
+    EXPECT_LT(red ? c.g : c.r, 40) << glm::to_string(p);
+  }
+}
+
+class LineWidthTest : public RenderTest, public ::testing::WithParamInterface<float> {};
+
+// A line lying just above a surface seen at a slant, as the outlines lie on the sea.
+TEST_P(LineWidthTest, LinesAreAsWideAsAskedInPixels) {
+  TGLHeightField* surface = root_.AddNewChild<TGLHeightField>();
+  MakeSeaOriented(*surface);
+  surface->XSamplingScale = {-20.0f, 20.0f, 1.0f, 0.0f};
+  surface->YSamplingScale = {-20.0f, 20.0f, 1.0f, 0.0f};
+  viewer_->SceneAmbient = {5.0f, 5.0f, 5.0f, 1.0f};  // 0.2 x 5 x white: white
+  TGLLines* lines = root_.AddNewChild<TGLLines>();
+  lines->Nodes = {{-10.0f, 0.005f, -3.0f}, {16.0f, 0.005f, -3.0f}};
+  lines->LineColor = {0.0f, 0.0f, 0.0f, 1.0f};
+  lines->LineWidth = GetParam();
+  const TFrame f = Draw();
+  ASSERT_TRUE(f.Is(512, 300, {255, 255, 255}));
+  int dark = 0;
+  for (int y = 300; y < 470; ++y) dark += f.At(512, y).r < 128 ? 1 : 0;
+  EXPECT_EQ(dark, static_cast<int>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, LineWidthTest, ::testing::Values(1.0f, 6.0f, 11.0f));
+
+TEST_F(RenderTest, OutlineAndItsNodeCubesJoinTheOtherCubesAndLines) {
+  // The game's outline: a closed unit square of thick black lines with white node cubes.
+  viewer_->BackgroundColor = {0.5f, 0.5f, 0.5f, 1.0f};
+  TGLDummyCube* holder = root_.AddNewChild<TGLDummyCube>();
+  MakeSeaOriented(*holder);
+  holder->Scale = {0.6f, 0.6f, 0.5f};
+  holder->Position = {2.7f, 0.0f, -2.7f};
+  TGLLines* outline = holder->AddNewChild<TGLLines>();
+  outline->Nodes = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
+  outline->LineColor = {0, 0, 0, 1};
+  outline->LineWidth = 6.0f;
+  outline->NodeSize = 0.15f;
+  TGLLines* second = root_.AddNewChild<TGLLines>();
+  second->Nodes = {{0, 0, 0}, {1, 0, 0}};
+  second->LineWidth = 1.0f;
+  TGLCube* marker = root_.AddNewChild<TGLCube>();
+  marker->Position = {6.0f, 0.0f, -3.0f};
+  TGLLightSource* light = root_.AddNewChild<TGLLightSource>();
+  light->Position = {3.0f, 50.0f, -3.0f};
+
+  const TFrame f = Draw();
+  EXPECT_EQ(Stats().CubeInstances, 1 + 5);
+  EXPECT_EQ(Stats().LineSegments, 4 + 1);
+  EXPECT_EQ(Stats().DrawCalls, 2);
+  // Middle of an edge: black line. Corner: white node cube over the line.
+  const glm::ivec2 edge = PixelOf({2.7f + 0.3f, 0.0f, -2.7f});
+  EXPECT_TRUE(f.Is(edge.x, edge.y, {0, 0, 0})) << glm::to_string(f.At(edge.x, edge.y));
+  const glm::ivec2 corner = PixelOf({2.7f, 0.03f, -2.7f});
+  EXPECT_GT(f.At(corner.x, corner.y).r, 200);
+  // Inside the square: background.
+  const glm::ivec2 inside = PixelOf({3.0f, 0.0f, -3.0f});
+  EXPECT_TRUE(f.Is(inside.x, inside.y, {128, 128, 128}));
+}
+
+bool WhiteNear(const TFrame& f, glm::ivec2 p, int radius) {
+  for (int dy = -radius; dy <= radius; ++dy) {
+    for (int dx = -radius; dx <= radius; ++dx) {
+      if (f.At(p.x + dx, p.y + dy).r > 200) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(RenderTest, GridDrawsLinesAlongXAtEachYSampleAndAlongYAtEachXSample) {
+  TGLXYZGrid* grid = root_.AddNewChild<TGLXYZGrid>();
+  MakeSeaOriented(*grid);  // grid point (x, y) lies at world (x, 0, -y)
+  const TFrame f = Draw();
+  EXPECT_EQ(Stats().LineSegments, 22);
+  struct TProbe {
+    glm::vec3 World;
+    bool OnLine;
+  };
+  for (const TProbe& p : {TProbe{{2.5f, 0, -3.0f}, true},    // line y = 3, between x = 2 and 3
+                          TProbe{{2.0f, 0, -2.5f}, true},    // line x = 2
+                          TProbe{{9.5f, 0, -10.0f}, true},   // last line along X, y = 10
+                          TProbe{{10.0f, 0, -5.5f}, true},   // last line along Y, x = 10
+                          TProbe{{2.5f, 0, -2.5f}, false},   // inside a cell
+                          TProbe{{10.6f, 0, -6.0f}, false},  // beyond the ends of the lines
+                          TProbe{{-1.0f, 0, -3.0f}, false}}) {
+    const glm::ivec2 px = PixelOf(p.World);
+    ASSERT_TRUE(px.x > 3 && px.y > 3 && px.x < f.Width - 3 && px.y < f.Height - 3);
+    EXPECT_EQ(WhiteNear(f, px, p.OnLine ? 1 : 3), p.OnLine) << glm::to_string(p.World);
+  }
+}
+
+// Counts bluish pixels in a box above the carrying cube: the flame's inner colour is blue.
+int FlamePixels(const TFrame& f, glm::ivec2 base) {
+  int n = 0;
+  for (int y = base.y - 60; y < base.y + 10; ++y) {
+    for (int x = base.x - 30; x < base.x + 30; ++x) {
+      const glm::ivec3 c = f.At(x, y);
+      n += (c.b > 60 && c.b > c.r + 30) ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+struct TFireCase {
+  const char* Name;
+  bool CarrierVisible;
+  bool Carried;
+  bool FlameSeen;
+};
+void PrintTo(const TFireCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class FireTest : public RenderTest, public ::testing::WithParamInterface<TFireCase> {};
+
+TEST_P(FireTest, ParticlesAreDrawnWhereTheirCubeIsDrawn) {
+  const TFireCase& c = GetParam();
+  TGLCube* carrier = root_.AddNewChild<TGLCube>();
+  carrier->Position = {3.0f, 0.0f, -3.0f};
+  carrier->CubeWidth = carrier->CubeHeight = carrier->CubeDepth = 0.1f;
+  carrier->Visible = c.CarrierVisible;
+  TGLFireFXManager fire;
+  fire.Reference = carrier;
+  if (c.Carried) carrier->FireFX = &fire;
+  for (int i = 0; i < 40; ++i) fire.DoProgress(0.02);
+  ASSERT_FALSE(fire.Particles().empty());
+
+  const TFrame f = Draw();
+  EXPECT_EQ(FlamePixels(f, PixelOf(carrier->Position)) > 100, c.FlameSeen);
+  EXPECT_EQ(Stats().Flames > 0, c.FlameSeen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Carriers, FireTest,
+                         ::testing::Values(TFireCase{"Shown", true, true, true},
+                                           TFireCase{"CarrierHidden", false, true, false},
+                                           TFireCase{"NotCarried", true, false, false}),
+                         TByName());
+
+TEST_F(RenderTest, UnchangedSceneUploadsNothingInTheNextFrame) {
+  TGLHeightField* field = root_.AddNewChild<TGLHeightField>();
+  MakeSeaOriented(*field);
+  field->XSamplingScale = {-1.5f, 12.5f, 0.2f, 0.0f};
+  field->YSamplingScale = {-2.5f, 11.5f, 0.2f, 0.0f};
+  auto picture = std::make_shared<TGLImage>();
+  picture->Width = picture->Height = 1;
+  picture->Rgba = {10, 20, 30, 255};
+  TGLCube* floor = root_.AddNewChild<TGLCube>();
+  floor->Material.Texture = picture;
+  floor->Position = {0.0f, -0.9f, 0.0f};
+  TGLCube* marker = root_.AddNewChild<TGLCube>();
+  marker->Position = {1.0f, 0.0f, -1.0f};
+  TGLLines* lines = root_.AddNewChild<TGLLines>();
+  lines->Nodes = {{0, 0, 0}, {1, 0, 0}};
+  TGLFireFXManager fire;
+  fire.Reference = marker;
+  marker->FireFX = &fire;
+  fire.DoProgress(0.1);
+
+  Draw();
+  EXPECT_GT(Stats().BufferUploads, 0);
+  Draw();
+  EXPECT_EQ(Stats().BufferUploads, 0);
+  EXPECT_EQ(Stats().TextureUploads, 0);
+
+  marker->Position.x += 1.0f;
+  Draw();
+  EXPECT_EQ(Stats().BufferUploads, 1) << "only the cube instances changed";
+  fire.DoProgress(0.1);
+  Draw();
+  EXPECT_EQ(Stats().BufferUploads, 0) << "the flame is drawn from its settings alone";
+}
+
+}  // namespace
+}  // namespace vantrel::test_support

@@ -1,0 +1,148 @@
+// The SDL backend: refusing headless drivers, naming a failed context, translating window events.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "render_fixture.h"
+
+namespace vantrel::test_support {
+namespace {
+
+std::string OpenError(std::unique_ptr<TSdlViewerBackend> backend) {
+  TFakeFrameClock clock;
+  TGLFullScreenViewer viewer(clock, std::move(backend));
+  try {
+    viewer.UseCurrentResolution();
+    viewer.Active(true);
+  } catch (const std::runtime_error& e) {
+    EXPECT_FALSE(viewer.IsActive());
+    return e.what();
+  }
+  return "";
+}
+
+TEST(SdlBackend, ShippedProgramRefusesTheOffscreenDriverAsNoDisplay) {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver == nullptr || std::strcmp(driver, "offscreen") != 0) {
+    GTEST_SKIP() << "needs SDL_VIDEODRIVER=offscreen";
+  }
+  EXPECT_EQ(OpenError(std::make_unique<TSdlViewerBackend>()),
+            "Cannot open a display: no X server is available (is DISPLAY set?)");
+}
+
+TEST(SdlBackend, ContextThatCannotBeHadIsNamedInTheError) {
+  const std::string error = OpenError(std::make_unique<TSdlViewerBackend>(true, 9, 9));
+  EXPECT_EQ(error.rfind("Could not create an OpenGL 9.9 core context: ", 0), 0u) << error;
+}
+
+// Records the viewer's handler calls as text.
+class EventTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    auto name = [](TMouseButton b) {
+      return b == TMouseButton::mbLeft ? "L" : b == TMouseButton::mbRight ? "R" : "M";
+    };
+    viewer_->OnMouseDown = [this, name](TMouseButton b, TShiftState s, int x, int y) {
+      Log("down " + std::string(name(b)), s, x, y);
+    };
+    viewer_->OnMouseUp = [this, name](TMouseButton b, TShiftState s, int x, int y) {
+      Log("up " + std::string(name(b)), s, x, y);
+    };
+    viewer_->OnMouseMove = [this](TShiftState s, int x, int y) { Log("move", s, x, y); };
+    viewer_->OnKeyUp = [this](int key, TShiftState s) { Log("key", s, key, 0); };
+    viewer_->OnCloseRequest = [this] { log_.push_back("close"); };
+  }
+  void TearDown() override { SDL_SetModState(KMOD_NONE); }
+
+  void Log(const std::string& what, TShiftState s, int x, int y) {
+    std::string flags;
+    for (auto [flag, letter] :
+         {std::pair{ssShift, 'S'}, std::pair{ssAlt, 'A'}, std::pair{ssCtrl, 'C'},
+          std::pair{ssLeft, 'l'}, std::pair{ssRight, 'r'}, std::pair{ssMiddle, 'm'}}) {
+      if ((s & flag) != 0) flags += letter;
+    }
+    log_.push_back(what + " [" + flags + "] " + std::to_string(x) + "," + std::to_string(y));
+  }
+
+  static void PushButton(Uint32 type, Uint8 button, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  }
+  static void PushMotion(Uint32 held, int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.state = held;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+  }
+  static void PushKeyUp(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYUP;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+  }
+
+  std::vector<std::string> log_;
+};
+
+TEST_F(EventTest, WindowEventsReachTheViewersHandlers) {
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20);
+  PushMotion(SDL_BUTTON_LMASK | SDL_BUTTON_RMASK, 30, 40);
+  PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 31, 41);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 5, 6);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 5, 6);  // no such button in the game
+  PushKeyUp(SDLK_ESCAPE);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  viewer_->RenderAndPump();
+
+  const std::vector<std::string> expected = {
+      "down L [l] 10,20", "move [lr] 30,40", "up L [r] 31,41",
+      "down M [rm] 5,6",  "key [] 27,0",     "close",
+  };
+  EXPECT_EQ(log_, expected);
+}
+
+TEST_F(EventTest, ModifierKeysJoinTheShiftState) {
+  SDL_SetModState(static_cast<SDL_Keymod>(KMOD_LSHIFT | KMOD_RCTRL | KMOD_LALT));
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 2);
+  viewer_->RenderAndPump();
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_EQ(log_[0], "down R [SACr] 1,2");
+}
+
+TEST_F(EventTest, HandlerPicksInTheFrameJustRenderedAndMaySwitchTheViewerOff) {
+  TGLCube* box = root_.AddNewChild<TGLCube>();
+  box->Position = {3.0f, 0.0f, -3.0f};
+  glm::vec3 picked{0.0f};
+  viewer_->OnMouseDown = [&](TMouseButton, TShiftState, int x, int y) {
+    picked = viewer_->PixelToWorld(x, y);
+  };
+  viewer_->OnKeyUp = [&](int, TShiftState) { viewer_->Active(false); };
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 512, 384);
+  PushKeyUp(SDLK_ESCAPE);
+  PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 512, 384);
+  viewer_->RenderAndPump();
+
+  EXPECT_NEAR(picked.y, 0.5f, 1e-3f);  // the box's top face
+  EXPECT_FALSE(viewer_->IsActive());
+  EXPECT_TRUE(log_.empty()) << "an event was delivered after the viewer was switched off";
+}
+
+}  // namespace
+}  // namespace vantrel::test_support

@@ -1,0 +1,113 @@
+// Shared set-up of the render tests: a viewer on the real SDL backend and frames read back.
+#pragma once
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/gtx/string_cast.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene_object.h"
+#include "engine/viewer.h"
+#include "fake_clocks.h"
+#include "gl/renderer.h"
+#include "sdl/viewer_backend.h"
+
+namespace vantrel::test_support {
+
+// The pixels of one rendered frame, addressed from the top-left corner like the viewer's.
+struct TFrame {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint8_t> Rgba;  // bottom row first, as OpenGL reads them
+
+  // Outside the frame: (-1, -1, -1), which no colour matches.
+  glm::ivec3 At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= Width || y >= Height) return glm::ivec3(-1);
+    const std::size_t i = (static_cast<std::size_t>(Height - 1 - y) * Width + x) * 4;
+    return {Rgba[i], Rgba[i + 1], Rgba[i + 2]};
+  }
+  bool Is(int x, int y, glm::ivec3 rgb, int tolerance = 3) const {
+    const glm::ivec3 d = glm::abs(At(x, y) - rgb);
+    return d.x <= tolerance && d.y <= tolerance && d.z <= tolerance;
+  }
+};
+
+// Names parameterised cases after their Name field.
+struct TByName {
+  template <class P>
+  std::string operator()(const ::testing::TestParamInfo<P>& p) const {
+    return p.param.Name;
+  }
+};
+
+inline glm::ivec3 Bytes(glm::vec3 c) {
+  return glm::ivec3(glm::round(glm::clamp(c, 0.0f, 1.0f) * 255.0f));
+}
+
+// A viewer with the scene camera of the game: at (3, 8, 4) looking at (3, 0, -3), focal length
+// 100, on SDL's offscreen driver at the desktop size it reports (1024 x 768).
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto backend = std::make_unique<TSdlViewerBackend>(true);
+    backend_ = backend.get();
+    viewer_ = std::make_unique<TGLFullScreenViewer>(clock_, std::move(backend));
+    viewer_->UseCurrentResolution();
+    viewer_->Active(true);
+    ASSERT_TRUE(viewer_->IsActive());
+    target_ = root_.AddNewChild<TGLDummyCube>("target");
+    target_->Position = {3.0f, 0.0f, -3.0f};
+    camera_ = root_.AddNewChild<TGLCamera>("camera");
+    camera_->Position = {3.0f, 8.0f, 4.0f};
+    camera_->TargetObject = target_;
+    camera_->FocalLength = 100.0f;
+    camera_->DepthOfView = 1000.0f;
+    viewer_->SceneRoot = &root_;
+    viewer_->Camera = camera_;
+    viewer_->BackgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+  }
+
+  // Renders a frame, reads it back and presents it.
+  TFrame Draw() {
+    backend_->Render(*viewer_);
+    TFrame f = ReadBack();
+    backend_->Present();
+    return f;
+  }
+
+  TFrame ReadBack() const {
+    TFrame f;
+    backend_->DrawableSize(f.Width, f.Height);
+    f.Rgba.resize(static_cast<std::size_t>(f.Width) * f.Height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, f.Width, f.Height, GL_RGBA, GL_UNSIGNED_BYTE, f.Rgba.data());
+    return f;
+  }
+
+  // Where a world point appears, in pixels from the top-left corner.
+  glm::vec2 Project(glm::vec3 world) const {
+    const glm::vec4 c = camera_->ProjectionMatrix(viewer_->Width, viewer_->Height) *
+                        camera_->ViewMatrix() * glm::vec4(world, 1.0f);
+    const glm::vec2 ndc = glm::vec2(c) / c.w;
+    return {(ndc.x + 1.0f) * 0.5f * static_cast<float>(viewer_->Width),
+            (1.0f - ndc.y) * 0.5f * static_cast<float>(viewer_->Height)};
+  }
+  glm::ivec2 PixelOf(glm::vec3 world) const { return glm::ivec2(glm::floor(Project(world))); }
+
+  const TRenderStats& Stats() const { return backend_->Renderer()->LastFrameStats(); }
+
+  TFakeFrameClock clock_;
+  TSdlViewerBackend* backend_ = nullptr;
+  std::unique_ptr<TGLFullScreenViewer> viewer_;
+  TGLDummyCube root_{"root"};
+  TGLDummyCube* target_ = nullptr;
+  TGLCamera* camera_ = nullptr;
+};
+
+}  // namespace vantrel::test_support

@@ -1,0 +1,178 @@
+// The state right after start-up, the screen layout and the phase before a game starts.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+
+#include "form_fixture.h"
+#include "game/ship_rules.h"
+
+namespace vantrel {
+namespace {
+
+using test_support::TFormHarness;
+
+TEST(FormStartup, BothSidesStartWithOpenWaterAndFullFleets) {
+  TFormHarness h;
+  const TForm1& f = *h.form;
+  for (int side = 1; side <= 2; ++side) {
+    const TPlayerState& p = f.players[side];
+    EXPECT_EQ(p.cellsLeft, 21);
+    EXPECT_EQ(p.smallToAdd, 5);
+    EXPECT_EQ(p.mediumToAdd, 3);
+    EXPECT_EQ(p.largeToAdd, 2);
+    EXPECT_EQ(p.giganticToAdd, 1);
+    EXPECT_EQ(p.score, 0);
+    EXPECT_EQ(p.shotsFired, 0);
+    EXPECT_FALSE(p.rotated);
+    EXPECT_FALSE(p.myTurn);
+    for (int x = TGrid::kMinX; x <= TGrid::kMaxX; ++x) {
+      for (int y = TGrid::kMinY; y <= TGrid::kMaxY; ++y) {
+        const bool filled = x >= 0 && x <= 11 && y >= 0 && y <= 11;
+        const TColor expected = filled ? clSilver : clBlack;
+        ASSERT_EQ(p.board[x][y], expected) << side << ": " << x << "," << y;
+        ASSERT_EQ(p.shotMap[x][y], expected) << side << ": " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_FALSE(f.gameStarted);
+  EXPECT_FALSE(f.playing);
+  EXPECT_EQ(f.turnTimer, 2.0f);
+  EXPECT_EQ(f.hoverX, 0);
+  EXPECT_EQ(f.hoverY, 0);
+  EXPECT_FALSE(f.placeSmall || f.placeMedium || f.placeLarge || f.placeGigantic);
+  EXPECT_TRUE(f.cad.Enabled());
+}
+
+// Each side has a marker for every cell of every ship a fleet could hold: distinct cubes of one
+// colour per class, all parked off the sea in the side's group until a ship is placed.
+TEST(FormStartup, EverySideHasItsOwnParkedMarkersOfOneColourPerClass) {
+  TFormHarness h;
+  const TForm1& f = *h.form;
+  struct ClassMarkers {
+    TShipClass shipClass;
+    int ships, cells;
+    glm::vec4 colour;
+  };
+  // Ten small markers (the arrays' size), three medium, and two each of the long classes.
+  const ClassMarkers classes[] = {{TShipClass::small, 10, 1, {0.85f, 0.85f, 0.10f, 1}},
+                                  {TShipClass::medium, 3, 2, {0, 0.5f, 0, 1}},
+                                  {TShipClass::large, 2, 3, {0.6f, 0.196078f, 0.8f, 1}},
+                                  {TShipClass::gigantic, 2, 4, {1, 0, 0, 1}}};
+  std::set<const TGLCube*> all;
+  std::set<std::array<float, 4>> colours;
+  for (int side = 1; side <= 2; ++side) {
+    const TPlayerState& p = f.players[side];
+    const TGLDummyCube* group = side == 1 ? f.playerD : f.enemyD;
+    for (const ClassMarkers& c : classes) {
+      const glm::vec4 colour = MarkerCube(p, c.shipClass, 1, 1)->Material.Diffuse;
+      EXPECT_EQ(colour, c.colour);
+      if (side == 1) colours.insert({colour.r, colour.g, colour.b, colour.a});
+      for (int n = 1; n <= c.ships; ++n) {
+        for (int k = 1; k <= c.cells; ++k) {
+          const TGLCube* m = MarkerCube(p, c.shipClass, n, k);
+          ASSERT_NE(m, nullptr);
+          EXPECT_TRUE(all.insert(m).second) << "shared marker";
+          EXPECT_EQ(m->Parent(), group);
+          EXPECT_EQ(m->Position, glm::vec3(100, 100, 0));
+          EXPECT_EQ(m->Material.Diffuse, colour);
+          EXPECT_EQ(glm::vec3(m->CubeWidth, m->CubeHeight, m->CubeDepth), glm::vec3(1, 1, 1));
+          EXPECT_TRUE(m->Visible);
+        }
+      }
+    }
+    EXPECT_EQ(group->Count(), 30u);
+  }
+  EXPECT_EQ(all.size(), 60u);
+  EXPECT_EQ(colours.size(), 4u);
+  // The gigantic ship's markers are red, like its cells.
+  EXPECT_EQ(f.players[1].giganticCubes[1][1]->Material.Diffuse, glm::vec4(1, 0, 0, 1));
+  int texts = 0;
+  for (std::size_t i = 0; i < f.GLScene1.Objects.Count(); ++i) {
+    const TGLBaseSceneObject* o = f.GLScene1.Objects.Child(i);
+    if (o->Kind() != TObjectKind::SpaceText) continue;
+    ++texts;
+    EXPECT_EQ(static_cast<const TGLSpaceText*>(o)->Text, "1");
+    EXPECT_EQ(o->Position, glm::vec3(-1, -10, 0));
+  }
+  EXPECT_EQ(texts, 2);
+}
+
+TEST(FormStartup, SceneStartsOnTheMenu) {
+  TFormHarness h;
+  const TForm1& f = *h.form;
+  EXPECT_TRUE(f.MenuCube->Visible);
+  EXPECT_FALSE(f.pLayingCube->Visible);
+  EXPECT_TRUE(f.hff->Visible && f.hff2->Visible);
+  EXPECT_TRUE(f.placingPanel->Visible);
+  EXPECT_FALSE(f.playingPanel->Visible);
+  for (const TGLDummyCube* s : {f.sel2, f.sel3, f.sel4}) {
+    EXPECT_EQ(s->Position, glm::vec3(0, 100, 0.01f));
+  }
+  EXPECT_EQ(f.txtInfo->Text, "Place Your Ships!");
+  EXPECT_EQ(f.GLSceneViewer.Width, 1024);
+  EXPECT_EQ(f.GLSceneViewer.Height, 768);
+}
+
+TEST(FormStartup, FramesBeforeTheGameStartsChangeNothing) {
+  TFormHarness h;
+  for (int i = 0; i < 10; ++i) h.Frame(0.5);
+  EXPECT_EQ(h.form->turnTimer, 2.0f);
+  EXPECT_FALSE(h.form->pLayingCube->Visible);
+  EXPECT_TRUE(h.form->MenuCube->Visible);
+  EXPECT_FALSE(h.form->players[1].myTurn);
+}
+
+struct LayoutCase {
+  int w, h;
+  float buttonsLeft, newGameTop, scoresTop, exitTop, bottomTop, infoX, okLeft;
+};
+
+class FormLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(FormLayout, PlacesControlsFromTheViewerSize) {
+  const LayoutCase c = GetParam();
+  TFormHarness h(c.w, c.h);
+  const TForm1& f = *h.form;
+  EXPECT_EQ(f.GLPanel1->Width(), static_cast<float>(c.w));
+  EXPECT_EQ(f.GLPanel1->Height(), static_cast<float>(c.h));
+  for (const TGLButton* b : {f.NewGame, f.Scores, f.Exit}) EXPECT_EQ(b->Left(), c.buttonsLeft);
+  EXPECT_EQ(f.NewGame->Top(), c.newGameTop);
+  EXPECT_EQ(f.Scores->Top(), c.scoresTop);
+  EXPECT_EQ(f.Exit->Top(), c.exitTop);
+  for (const TGLPanel* p : {f.nmDn, f.placingPanel, f.playingPanel}) {
+    EXPECT_EQ(p->Top(), c.bottomTop);
+    EXPECT_EQ(p->Left(), 0.0f);
+    EXPECT_EQ(p->Width(), static_cast<float>(c.w));
+    EXPECT_EQ(p->Height(), 105.0f);
+  }
+  EXPECT_EQ(f.txtInfo->Position.x, c.infoX);
+  EXPECT_EQ(f.txtInfo->Position.y, 10.0f);
+  EXPECT_EQ(f.btnOkPlacing->Left(), c.okLeft);
+  EXPECT_EQ(f.btnOkPlacing->Top(), c.bottomTop + 10);
+  EXPECT_EQ(f.txtStats->Position, glm::vec3(10, 0, 0));
+  EXPECT_EQ(f.ScoreBoard->Left(), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FormLayout,
+    ::testing::Values(LayoutCase{1024, 768, 384, 309, 384, 459, 663, 312, 412},
+                      LayoutCase{1920, 1080, 540, 465, 540, 615, 975, 760, 860},
+                      LayoutCase{1025, 1025, 512.5f, 437.5f, 512.5f, 587.5f, 920, 312.5f, 412.5f}));
+
+TEST(FormLayoutRule, ResizeWhileTheClockIsOffChangesNothingAndRepeatsAreStable) {
+  TFormHarness h;
+  TForm1& f = *h.form;
+  f.GLSceneViewer.Width = 800;
+  f.cad.SetEnabled(false);
+  f.FormResize();
+  EXPECT_EQ(f.GLPanel1->Width(), 1024.0f);
+  f.cad.SetEnabled(true);
+  f.FormResize();
+  f.FormResize();
+  EXPECT_EQ(f.GLPanel1->Width(), 800.0f);
+  EXPECT_EQ(f.txtInfo->Position.x, 200.0f);
+}
+
+}  // namespace
+}  // namespace vantrel

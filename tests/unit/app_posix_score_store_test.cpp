@@ -1,0 +1,306 @@
+// The score store on real files: whole-file reads, atomic replacement, a writer killed mid-way
+// leaving the old list or the new one, whole, what killed writers leave behind, and a failing or
+// full disk through an injected file layer.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+
+#include "app/posix_score_store.h"
+#include "engine/whole_file.h"
+#include "faulty_file_layer.h"
+#include "scene/score_texts.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::TFaultyFileLayer;
+using test_support::TFileCall;
+
+class PosixScoreStore : public ::testing::Test {
+ protected:
+  PosixScoreStore() {
+    std::string pattern = (fs::temp_directory_path() / "vantrel-scores-XXXXXX").string();
+    folder_ = ::mkdtemp(pattern.data());
+    path_ = folder_ + "/score.txt";
+  }
+  ~PosixScoreStore() override {
+    ::chmod(folder_.c_str(), 0700);
+    fs::remove_all(folder_);
+  }
+
+  void WriteFile(const std::string& bytes) { WriteFileAt(path_, bytes); }
+  void WriteFileAt(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder_)) {
+      names.insert(e.path().filename().string());
+    }
+    return names;
+  }
+  int EntriesInFolder() const { return static_cast<int>(Entries().size()); }
+  std::string Contents() { return store_.ReadWholeFile(path_).bytes; }
+
+  std::string folder_;
+  std::string path_;
+  TPosixScoreStore store_;
+};
+
+TEST_F(PosixScoreStore, ReadsMissingAndExistingFiles) {
+  EXPECT_EQ(store_.ReadWholeFile(path_).status, TReadStatus::missing);
+  const std::string bytes("1=5\r\n\0binary\n", 13);
+  WriteFile(bytes);
+  const TFileContents read = store_.ReadWholeFile(path_);
+  EXPECT_EQ(read.status, TReadStatus::ok);
+  EXPECT_EQ(read.bytes, bytes);
+}
+
+TEST_F(PosixScoreStore, AFolderInPlaceOfTheFileCannotBeReadOrReplaced) {
+  fs::create_directory(path_);
+  EXPECT_EQ(store_.ReadWholeFile(path_).status, TReadStatus::failed);
+  EXPECT_FALSE(store_.ReplaceFile(path_, "1=1\r\n"));
+  EXPECT_TRUE(fs::is_directory(path_));
+  EXPECT_EQ(EntriesInFolder(), 1);  // no temporary file left behind
+  EXPECT_EQ(RecordFinalScore(store_, folder_, 10), "Cannot open file score.txt");
+  EXPECT_EQ(LoadHighScoreText(store_, folder_).error, "Cannot open file score.txt");
+}
+
+// A pipe of that name has no end: reading it must not wait for a writer that never comes.
+TEST_F(PosixScoreStore, APipeInPlaceOfTheFileIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  EXPECT_EQ(LoadHighScoreText(store_, folder_).error, "Cannot open file score.txt");
+  EXPECT_EQ(RecordFinalScore(store_, folder_, 10), "Cannot open file score.txt");
+}
+
+TEST_F(PosixScoreStore, ReplacesWholeAndKeepsThePermissions) {
+  WriteFile("old contents that are longer than the new ones\n");
+  ::chmod(path_.c_str(), 0640);
+  ASSERT_TRUE(store_.ReplaceFile(path_, "new"));
+  EXPECT_EQ(Contents(), "new");
+  struct stat st;
+  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(EntriesInFolder(), 1);
+}
+
+TEST_F(PosixScoreStore, AMissingFolderCannotBeWritten) {
+  const std::string elsewhere = folder_ + "/no-such-folder/score.txt";
+  EXPECT_EQ(store_.ReadWholeFile(elsewhere).status, TReadStatus::missing);
+  EXPECT_FALSE(store_.ReplaceFile(elsewhere, "x"));
+  EXPECT_EQ(RecordFinalScore(store_, folder_ + "/no-such-folder", 10),
+            "Cannot create file score.txt");
+}
+
+TEST_F(PosixScoreStore, GameOverCreatesAMissingFileAndRanksIntoAnExistingOne) {
+  EXPECT_EQ(RecordFinalScore(store_, folder_, 75), "");
+  EXPECT_EQ(Contents(), "1=75\r\n");
+  EXPECT_EQ(RecordFinalScore(store_, folder_, 90), "");
+  EXPECT_EQ(Contents(), "1=90\r\n2=75\r\n");
+}
+
+// A writer killed between creating its temporary file and the rename leaves that file behind.
+// The next replacement that succeeds removes such files of the store's own naming, and nothing
+// else; one that fails leaves them for a later one.
+TEST_F(PosixScoreStore, LeftoversOfKilledWritersGoWithTheNextReplacementAndNothingElse) {
+  WriteFile("1=10\r\n");
+  const std::set<std::string> leftovers = {".score.txt.Ab3dE9", ".score.txt.zzzzzz",
+                                           ".score.txt.000000"};
+  const std::set<std::string> others = {
+      ".score.txt.abc",    ".score.txt.ABCDEFG", ".score.txt.AB_DEF", ".score.txt.AB DEF",
+      ".other.txt.ABCDEF", "score.txt.ABCDEF",   ".score.txt",        "..score.txt.ABCDEF",
+      ".score.txtAABCDEF", "notes.txt"};
+  for (const std::string& name : leftovers) WriteFileAt(folder_ + "/" + name, "1=99\r\n");
+  for (const std::string& name : others) WriteFileAt(folder_ + "/" + name, "keep");
+  // A folder and a link of the same naming are not files the store made.
+  fs::create_directory(folder_ + "/.score.txt.QWERTY");
+  fs::create_symlink(folder_ + "/notes.txt", folder_ + "/.score.txt.LINK01");
+
+  TFaultyFileLayer full;
+  full.failing = TFileCall::write;
+  full.error = ENOSPC;
+  TPosixScoreStore failing(full);
+  EXPECT_EQ(RecordFinalScore(failing, folder_, 20), "Cannot create file score.txt");
+  for (const std::string& name : leftovers) EXPECT_TRUE(Entries().count(name)) << name;
+
+  EXPECT_EQ(RecordFinalScore(store_, folder_, 20), "");
+  std::set<std::string> expected = others;
+  expected.insert({"score.txt", ".score.txt.QWERTY", ".score.txt.LINK01"});
+  EXPECT_EQ(Entries(), expected);
+  EXPECT_EQ(Contents(), "1=20\r\n2=10\r\n");
+  for (const std::string& name : others) {
+    EXPECT_EQ(store_.ReadWholeFile(folder_ + "/" + name).bytes, "keep") << name;
+  }
+}
+
+TEST(TemporaryNames, OnlyTheStoresOwnNaming) {
+  EXPECT_TRUE(IsTemporaryNameOf(".score.txt.aZ09bY", "score.txt"));
+  EXPECT_TRUE(IsTemporaryNameOf(".a.XXXXXX", "a"));
+  EXPECT_FALSE(IsTemporaryNameOf(".score.txt.aZ09b", "score.txt"));
+  EXPECT_FALSE(IsTemporaryNameOf(".score.txt.aZ09b-", "score.txt"));
+  EXPECT_FALSE(IsTemporaryNameOf(".score.txt.aZ09bYc", "score.txt"));
+  EXPECT_FALSE(IsTemporaryNameOf(".score.txt-aZ09bY", "score.txt"));
+  EXPECT_FALSE(IsTemporaryNameOf("xscore.txt.aZ09bY", "score.txt"));
+  EXPECT_FALSE(IsTemporaryNameOf(".scores.tx.aZ09bY", "score.txt"));
+  EXPECT_FALSE(IsTemporaryNameOf("", "score.txt"));
+}
+
+// Each way the disk can fail a replacement: the message is given once, the old list is intact
+// and no temporary file stays behind. A write that takes nothing does not hang.
+TEST_F(PosixScoreStore, AFailingOrFullDiskKeepsTheOldListWhole) {
+  struct Case {
+    const char* what;
+    TFileCall call;
+    int error;
+    std::size_t bytesBeforeFullDisk;
+    bool writesTakeNothing;
+  };
+  const Case cases[] = {
+      {"no room for the temporary file", TFileCall::makeTemporary, ENOSPC, 0, false},
+      {"read-only folder", TFileCall::makeTemporary, EACCES, 0, false},
+      {"read-only file system", TFileCall::makeTemporary, EROFS, 0, false},
+      {"write error", TFileCall::write, EIO, 0, false},
+      {"disk full part-way through", TFileCall::write, ENOSPC, 7, false},
+      {"quota exceeded", TFileCall::write, EDQUOT, 3, false},
+      {"writes that take nothing", TFileCall::write, 0, 0, true},
+      {"flush to disk fails", TFileCall::sync, EIO, 0, false},
+      {"close reports a delayed error", TFileCall::close, ENOSPC, 0, false},
+      {"rename fails", TFileCall::rename, EIO, 0, false},
+  };
+  const std::string old = "1=500\r\n2=400\r\n# comment\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(old);
+    TFaultyFileLayer layer;
+    layer.failing = c.call;
+    layer.error = c.error;
+    layer.bytesBeforeFullDisk = c.bytesBeforeFullDisk;
+    layer.writesTakeNothing = c.writesTakeNothing;
+    TPosixScoreStore store(layer);
+    EXPECT_EQ(RecordFinalScore(store, folder_, 450), "Cannot create file score.txt");
+    EXPECT_EQ(Contents(), old);
+    EXPECT_EQ(Entries(), std::set<std::string>{"score.txt"});
+    // The same disk, working again: the list gets the score.
+    EXPECT_EQ(RecordFinalScore(store_, folder_, 450), "");
+    EXPECT_EQ(Contents(), "1=500\r\n2=450\r\n# comment\r\n3=400\r\n");
+  }
+}
+
+// A file that cannot be read is neither shown nor written over. Permissions do not stop root,
+// so the refusal comes from the file layer; the real permission test runs only for other users.
+TEST_F(PosixScoreStore, AnUnreadableFileIsReportedAndLeftAlone) {
+  WriteFile("1=500\r\n");
+  TFaultyFileLayer layer;
+  layer.failing = TFileCall::openForReading;
+  layer.error = EACCES;
+  TPosixScoreStore store(layer);
+  EXPECT_EQ(LoadHighScoreText(store, folder_).error, "Cannot open file score.txt");
+  EXPECT_EQ(RecordFinalScore(store, folder_, 900), "Cannot open file score.txt");
+  EXPECT_EQ(Contents(), "1=500\r\n");
+  EXPECT_EQ(Entries(), std::set<std::string>{"score.txt"});
+}
+
+TEST_F(PosixScoreStore, AnUnreadableFileOnDisk) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root reads a file of mode 000; the file layer test covers it";
+  WriteFile("1=500\r\n");
+  ::chmod(path_.c_str(), 0);
+  EXPECT_EQ(LoadHighScoreText(store_, folder_).error, "Cannot open file score.txt");
+  EXPECT_EQ(RecordFinalScore(store_, folder_, 900), "Cannot open file score.txt");
+  ::chmod(path_.c_str(), 0600);
+  EXPECT_EQ(Contents(), "1=500\r\n");
+}
+
+TEST_F(PosixScoreStore, AReadOnlyFolderOnDiskAtGameOver) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root writes into a folder of mode 555; the file layer test covers it";
+  WriteFile("1=500\r\n");
+  ::chmod(folder_.c_str(), 0555);
+  EXPECT_EQ(LoadHighScoreText(store_, folder_).error, "");
+  EXPECT_EQ(RecordFinalScore(store_, folder_, 900), "Cannot create file score.txt");
+  ::chmod(folder_.c_str(), 0700);
+  EXPECT_EQ(Contents(), "1=500\r\n");
+  EXPECT_EQ(EntriesInFolder(), 1);
+}
+
+// A file larger than any list the game writes is not read into memory at all.
+TEST_F(PosixScoreStore, AnOversizedFileIsRefusedAndKept) {
+  WriteFile("1=500\r\n");
+  TFaultyFileLayer layer;
+  layer.reportedSize = static_cast<long long>(kScoreFileMaxBytes) + 1;
+  TPosixScoreStore store(layer);
+  EXPECT_EQ(LoadHighScoreText(store, folder_).error, "Cannot open file score.txt");
+  EXPECT_EQ(RecordFinalScore(store, folder_, 900), "Cannot open file score.txt");
+  EXPECT_EQ(Contents(), "1=500\r\n");
+  layer.reportedSize = static_cast<long long>(kScoreFileMaxBytes);
+  EXPECT_EQ(LoadHighScoreText(store, folder_).error, "");
+}
+
+// A large list, so that a write that is not atomic would be caught half done.
+std::string ScoreList(int top) {
+  std::string text;
+  for (int rank = 1; rank <= 10; ++rank) {
+    text += std::to_string(rank) + "=" + std::to_string(top - rank) + "\r\n";
+  }
+  for (int i = 0; i < 4000; ++i) text += "# padding line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+// Hundreds of writers killed at random moments of their replacements: the list is always the
+// old one or the new one, whole, the new one lands in some runs, and the next replacement
+// clears away every temporary file the killed writers left.
+TEST_F(PosixScoreStore, AKilledWriterLeavesTheOldOrTheNewListWhole) {
+  const std::string first = ScoreList(1000);
+  const std::string second = ScoreList(2000);
+  ASSERT_TRUE(store_.ReplaceFile(path_, first));
+  std::mt19937 random(20261216);
+  std::uniform_int_distribution<int> delay(0, 12000);  // microseconds
+  int sawFirst = 0, sawSecond = 0;
+  constexpr int kAttempts = 300;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      ::close(ready[0]);
+      TPosixScoreStore store;
+      (void)::write(ready[1], "r", 1);
+      for (int i = 0;; ++i) store.ReplaceFile(path_, i % 2 == 0 ? second : first);
+    }
+    ::close(ready[1]);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::usleep(static_cast<useconds_t>(delay(random)));
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const TFileContents now = store_.ReadWholeFile(path_);
+    ASSERT_EQ(now.status, TReadStatus::ok) << "attempt " << attempt;
+    ASSERT_TRUE(now.bytes == first || now.bytes == second)
+        << "attempt " << attempt << ": " << now.bytes.size() << " bytes";
+    (now.bytes == second ? sawSecond : sawFirst) += 1;
+  }
+  RecordProperty("NewListSeen", sawSecond);
+  EXPECT_GT(sawSecond, 0) << "no writer ever got its new list in place";
+  EXPECT_GT(sawFirst, 0);
+
+  ASSERT_TRUE(store_.ReplaceFile(path_, second));
+  EXPECT_EQ(Entries(), std::set<std::string>{"score.txt"});
+}
+
+}  // namespace
+}  // namespace vantrel

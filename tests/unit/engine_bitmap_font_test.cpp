@@ -1,0 +1,155 @@
+// Bitmap fonts: the face found, the size of the character cell, the atlas and text layout.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/bitmap_font.h"
+
+namespace vantrel {
+namespace {
+
+const glm::vec4 kRed{1, 0, 0, 1};
+
+std::vector<TOverlayQuad> Layout(TGLWindowsBitmapFont& font, const std::string& text,
+                                 glm::vec2 origin = {0, 0}) {
+  std::vector<TOverlayQuad> quads;
+  font.LayoutText(text, origin, kRed, quads);
+  return quads;
+}
+
+std::string AllDrawable() {
+  std::string s;
+  for (int c = 32; c <= 125; ++c) s += static_cast<char>(c);
+  return s;
+}
+
+struct TFontCase {
+  int Height;
+  bool Bold;
+};
+// The game's fonts.
+const TFontCase kGameFonts[] = {{19, false}, {32, true}, {13, false}, {11, false}};
+
+TEST(BitmapFont, MissingFaceFallsBackToAnInstalledFileOfTheAskedWeight) {
+  TGLWindowsBitmapFont regular("MS Sans Serif", 19, false);
+  TGLWindowsBitmapFont bold("MS Sans Serif", 32, true);
+  ASSERT_FALSE(regular.ResolvedFile().empty());
+  EXPECT_TRUE(std::filesystem::exists(regular.ResolvedFile()));
+  EXPECT_TRUE(std::filesystem::exists(bold.ResolvedFile()));
+  // Bold letters are heavier: more coverage per pixel of height, whichever file gave them.
+  const auto ink = [](TGLWindowsBitmapFont& f) {
+    const TGLImage& atlas = f.Atlas();
+    double sum = 0;
+    for (std::size_t i = 3; i < atlas.Rgba.size(); i += 4) sum += atlas.Rgba[i];
+    return sum / (f.CharHeight() * f.CharHeight());
+  };
+  EXPECT_GT(ink(bold), 1.15 * ink(regular));
+}
+
+TEST(BitmapFont, EveryGlyphStaysInsideTheCellAndTheFaceFillsMostOfIt) {
+  for (const TFontCase& c : kGameFonts) {
+    SCOPED_TRACE(c.Height);
+    TGLWindowsBitmapFont font("MS Sans Serif", c.Height, c.Bold);
+    const float cell = static_cast<float>(c.Height + 2);
+    for (const TOverlayQuad& q : Layout(font, AllDrawable())) {
+      EXPECT_GE(q.P0.y, 0.0f);
+      EXPECT_LE(q.P1.y, cell);
+    }
+    // From the top of a capital to the bottom of a descender: most of the character height.
+    const auto q = Layout(font, "Hg");
+    EXPECT_GE(q[1].P1.y - q[0].P0.y, 0.7f * static_cast<float>(c.Height));
+    EXPECT_EQ(font.LineSpacing(), c.Height + 3);
+  }
+}
+
+TEST(BitmapFont, GlyphsAreWhiteCoverageInTheAtlasAndDrawnOneToOne) {
+  TGLWindowsBitmapFont font("MS Sans Serif", 13, false);
+  const TGLImage& atlas = font.Atlas();
+  ASSERT_GT(atlas.Width, 0);
+  ASSERT_EQ(atlas.Rgba.size(), static_cast<std::size_t>(atlas.Width * atlas.Height * 4));
+  const std::string text = AllDrawable();
+  const auto quads = Layout(font, text);
+  ASSERT_EQ(quads.size(), text.size());
+  for (std::size_t i = 0; i < quads.size(); ++i) {
+    const TOverlayQuad& q = quads[i];
+    SCOPED_TRACE(text[i]);
+    EXPECT_EQ(q.P1 - q.P0, q.Uv1 - q.Uv0);
+    EXPECT_EQ(q.Color, kRed);
+    ASSERT_TRUE(q.Uv0.x >= 0 && q.Uv0.y >= 0 && q.Uv1.x <= static_cast<float>(atlas.Width) &&
+                q.Uv1.y <= static_cast<float>(atlas.Height));
+    int covered = 0;
+    for (int y = static_cast<int>(q.Uv0.y); y < static_cast<int>(q.Uv1.y); ++y) {
+      for (int x = static_cast<int>(q.Uv0.x); x < static_cast<int>(q.Uv1.x); ++x) {
+        const std::uint8_t* p = &atlas.Rgba[static_cast<std::size_t>((y * atlas.Width + x) * 4)];
+        EXPECT_TRUE(p[0] == 255 && p[1] == 255 && p[2] == 255);
+        covered += p[3] > 0;
+      }
+    }
+    // Only the space is blank.
+    EXPECT_EQ(covered > 0, text[i] != ' ');
+  }
+}
+
+TEST(BitmapFont, LettersShareABaselineAndTheOriginIsRoundedToWholePixels) {
+  TGLWindowsBitmapFont font("MS Sans Serif", 19, false);
+  const auto q = Layout(font, "HxzE", {10.4f, 20.6f});
+  for (const TOverlayQuad& g : q) {
+    EXPECT_EQ(g.P1.y, q[0].P1.y);
+    EXPECT_EQ(g.P0, glm::round(g.P0));
+  }
+  const auto at0 = Layout(font, "HxzE", {10, 21});
+  EXPECT_EQ(q[2].P0, at0[2].P0);
+}
+
+TEST(BitmapFont, CarriageReturnStartsALineLineFeedAndOtherCharactersDrawNothing) {
+  TGLWindowsBitmapFont font("MS Sans Serif", 13, false);
+  const glm::vec2 origin(100, 50);
+  const auto oneLine = Layout(font, "Ab", origin);
+  // "\n\r" is one line break; tab, '~', DEL and bytes above 127 are skipped.
+  const auto text = Layout(font, std::string("x\t~\x7f\xe9\n\rAb\rAb"), origin);
+  ASSERT_EQ(text.size(), 5u);
+  const float spacing = static_cast<float>(font.LineSpacing());
+  for (int line = 1; line <= 2; ++line) {
+    for (int i = 0; i < 2; ++i) {
+      const TOverlayQuad& q = text[static_cast<std::size_t>(1 + 2 * (line - 1) + i)];
+      EXPECT_EQ(q.P0, oneLine[static_cast<std::size_t>(i)].P0 +
+                          glm::vec2(0, spacing * static_cast<float>(line)));
+      EXPECT_EQ(q.Uv0, oneLine[static_cast<std::size_t>(i)].Uv0);
+    }
+  }
+}
+
+TEST(BitmapFont, ExtentIsTheWidestLineAndTheCellsOfAllLines) {
+  TGLWindowsBitmapFont font("MS Sans Serif", 19, false);
+  const float wide = font.TextExtent("Start New Game").x;
+  const float narrow = font.TextExtent("Exit").x;
+  EXPECT_GT(wide, narrow);
+  EXPECT_GT(narrow, 0.0f);
+  // Widths add up along a line; lines stack by the line spacing, the last without its gap.
+  EXPECT_EQ(font.TextExtent("ExitExit").x, 2 * narrow);
+  EXPECT_EQ(font.TextExtent("Exit"), glm::vec2(narrow, 21));
+  EXPECT_EQ(font.TextExtent("Exit\n\rStart New Game\rExit"), glm::vec2(wide, 3 * 22 - 1));
+  EXPECT_EQ(font.TextExtent(""), glm::vec2(0, 0));
+  EXPECT_EQ(font.TextExtent("Exit\t~"), glm::vec2(narrow, 21));
+}
+
+TEST(BitmapFont, WithoutAFontFileTextsLayOutAsEmptyQuadsAndTheProblemIsToldOnce) {
+  TGLWindowsBitmapFont font("MS Sans Serif", 19, false);
+  font.SetFontFile("/nonexistent/vantrel/font.ttf");
+  ::testing::internal::CaptureStderr();
+  std::vector<TOverlayQuad> quads;
+  font.LayoutText("Ok\n\rOk", {5, 5}, kRed, quads);
+  font.LayoutText("Again", {5, 5}, kRed, quads);
+  const glm::vec2 extent = font.TextExtent("Ok\rOk");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(quads.size(), 9u);
+  for (const TOverlayQuad& q : quads) EXPECT_EQ(q.P0, q.P1);
+  EXPECT_EQ(extent.y, 2.0f * 22 - 1);
+  EXPECT_TRUE(font.ResolvedFile().empty());
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("MS Sans Serif"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,240 @@
+// The draw-data builder without OpenGL: what a frame draws and where the picture changed.
+#include <gtest/gtest.h>
+
+#include "engine/bitmap_font.h"
+#include "engine/draw_builder.h"
+#include "engine/fire_fx.h"
+#include "engine/gui.h"
+#include "engine/viewer.h"
+#include "fake_clocks.h"
+
+namespace vantrel {
+namespace {
+
+bool Inside(const TScreenRect& r, glm::vec2 p) {
+  return p.x >= static_cast<float>(r.X0) && p.x < static_cast<float>(r.X1) &&
+         p.y >= static_cast<float>(r.Y0) && p.y < static_cast<float>(r.Y1);
+}
+
+long long DamagedArea(const TDrawData& d) {
+  long long a = 0;
+  for (const TScreenRect& r : d.Damage) a += r.Area();
+  return a;
+}
+
+// The game's camera at 1024 x 768 over a few objects.
+class DrawBuilder : public ::testing::Test {
+ protected:
+  DrawBuilder() : viewer_(clock_, nullptr) {
+    viewer_.Width = 1024;
+    viewer_.Height = 768;
+    target_ = root_.AddNewChild<TGLDummyCube>();
+    target_->Position = {3.0f, 0.0f, -3.0f};
+    camera_ = root_.AddNewChild<TGLCamera>();
+    camera_->Position = {3.0f, 8.0f, 4.0f};
+    camera_->TargetObject = target_;
+    viewer_.SceneRoot = &root_;
+    viewer_.Camera = camera_;
+    cube_ = root_.AddNewChild<TGLCube>();
+    cube_->Position = {3.0f, 0.0f, -3.0f};
+    far_ = root_.AddNewChild<TGLCube>();
+    far_->Position = {-2.0f, 0.0f, -8.0f};
+  }
+
+  // Where a world point appears, in pixels from the top-left corner.
+  glm::vec2 PixelOf(glm::vec3 world) const {
+    const glm::vec4 c =
+        camera_->ProjectionMatrix(1024, 768) * camera_->ViewMatrix() * glm::vec4(world, 1.0f);
+    return {(c.x / c.w + 1.0f) * 512.0f, (1.0f - c.y / c.w) * 384.0f};
+  }
+
+  const TDrawData& Build() {
+    builder_.Build(viewer_, data_);
+    return data_;
+  }
+
+  test_support::TFakeFrameClock clock_;
+  TGLFullScreenViewer viewer_;
+  TGLDummyCube root_{"root"};
+  TGLDummyCube* target_ = nullptr;
+  TGLCamera* camera_ = nullptr;
+  TGLCube* cube_ = nullptr;
+  TGLCube* far_ = nullptr;
+  TDrawDataBuilder builder_;
+  TDrawData data_;
+};
+
+TEST_F(DrawBuilder, TheFirstFrameIsDrawnWholeAndAnUnchangedOneNotAtAll) {
+  const TDrawData& first = Build();
+  EXPECT_TRUE(first.FullRedraw);
+  ASSERT_EQ(first.Damage.size(), 1u);
+  EXPECT_EQ(first.Damage[0], (TScreenRect{0, 0, 1024, 768}));
+  EXPECT_EQ(first.Cubes.size(), 2u);
+
+  const TDrawData& second = Build();
+  EXPECT_FALSE(second.FullRedraw);
+  EXPECT_TRUE(second.Damage.empty());
+  EXPECT_EQ(second.Cubes.size(), 2u) << "the draw data is whole even when nothing changed";
+}
+
+TEST_F(DrawBuilder, AMovedCubeDamagesWhereItWasAndWhereItIsOnly) {
+  Build();
+  Build();
+  const glm::vec3 before = cube_->Position;
+  cube_->Position.x += 1.0f;
+  const TDrawData& d = Build();
+  EXPECT_FALSE(d.FullRedraw);
+  ASSERT_FALSE(d.Damage.empty());
+  bool oldCovered = false, newCovered = false, farCovered = false;
+  for (const TScreenRect& r : d.Damage) {
+    oldCovered |= Inside(r, PixelOf(before));
+    newCovered |= Inside(r, PixelOf(cube_->Position));
+    farCovered |= Inside(r, PixelOf(far_->Position));
+  }
+  EXPECT_TRUE(oldCovered);
+  EXPECT_TRUE(newCovered);
+  EXPECT_FALSE(farCovered);
+  EXPECT_LT(DamagedArea(d), 1024 * 768 / 20);
+}
+
+struct TChangeCase {
+  const char* Name;
+  void (*Change)(TGLCamera& camera, TGLCube& cube, TDrawDataBuilder& builder,
+                 TGLFullScreenViewer& viewer);
+  bool Full;
+  bool Damaged;
+};
+
+class DrawBuilderChange : public DrawBuilder, public ::testing::WithParamInterface<TChangeCase> {};
+
+TEST_P(DrawBuilderChange, DamageFollowsWhatChanged) {
+  Build();
+  Build();
+  GetParam().Change(*camera_, *cube_, builder_, viewer_);
+  const TDrawData& d = Build();
+  EXPECT_EQ(d.FullRedraw, GetParam().Full);
+  EXPECT_EQ(!d.Damage.empty(), GetParam().Damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DrawBuilderChange,
+    ::testing::Values(
+        TChangeCase{"Nothing", [](TGLCamera&, TGLCube&, TDrawDataBuilder&, TGLFullScreenViewer&) {},
+                    false, false},
+        TChangeCase{"CameraMoved",
+                    [](TGLCamera& c, TGLCube&, TDrawDataBuilder&, TGLFullScreenViewer&) {
+                      c.Position.y += 0.5f;
+                    },
+                    true, true},
+        TChangeCase{
+            "Invalidated",
+            [](TGLCamera&, TGLCube&, TDrawDataBuilder& b, TGLFullScreenViewer&) { b.Invalidate(); },
+            true, true},
+        TChangeCase{"BackgroundColour",
+                    [](TGLCamera&, TGLCube&, TDrawDataBuilder&, TGLFullScreenViewer& v) {
+                      v.BackgroundColor.r = 0.5f;
+                    },
+                    true, true},
+        TChangeCase{"CubeHidden",
+                    [](TGLCamera&, TGLCube& c, TDrawDataBuilder&, TGLFullScreenViewer&) {
+                      c.Visible = false;
+                    },
+                    false, true},
+        TChangeCase{"CubeRecoloured",
+                    [](TGLCamera&, TGLCube& c, TDrawDataBuilder&, TGLFullScreenViewer&) {
+                      c.Material.Diffuse.g = 0.1f;
+                    },
+                    false, true},
+        TChangeCase{"SamePositionSetAgain",
+                    [](TGLCamera&, TGLCube& c, TDrawDataBuilder&, TGLFullScreenViewer&) {
+                      c.Position = glm::vec3(3.0f, 0.0f, -3.0f);
+                    },
+                    false, false}),
+    [](const ::testing::TestParamInfo<TChangeCase>& p) { return std::string(p.param.Name); });
+
+TEST_F(DrawBuilder, ASurfaceRebuiltTheSameDamagesNothingAndRecolouredDamagesItself) {
+  auto* sea = root_.AddNewChild<TGLHeightField>();
+  sea->Direction = {0.0f, 1.0f, 0.0f};
+  sea->Up = {0.0f, 0.0f, -1.0f};
+  sea->XSamplingScale = {0.0f, 4.0f, 1.0f, 0.0f};
+  sea->YSamplingScale = {0.0f, 4.0f, 1.0f, 0.0f};
+  glm::vec4 colour{0.75f, 0.75f, 0.75f, 1.0f};
+  sea->OnGetHeight = [&](float, float, float& z, glm::vec4& c, TTexPoint&) {
+    z = 0.0f;
+    c = colour;
+  };
+  Build();
+  sea->StructureChanged();
+  EXPECT_TRUE(Build().Damage.empty());
+  colour = {0.0f, 0.0f, 1.0f, 1.0f};
+  sea->StructureChanged();
+  const TDrawData& d = Build();
+  ASSERT_FALSE(d.Damage.empty());
+  EXPECT_TRUE(Inside(d.Damage[0], PixelOf({2.0f, 0.0f, -2.0f})));
+  EXPECT_FALSE(d.FullRedraw);
+}
+
+TEST_F(DrawBuilder, AChangedTextDamagesItsOwnLineOnly) {
+  TGLWindowsBitmapFont font("MS Sans Serif", 13, false);
+  auto* text = root_.AddNewChild<TGLHUDText>();
+  text->BitmapFont = &font;
+  text->Position = {10.0f, 700.0f, 0.0f};
+  text->Text = "Frame 1";
+  Build();
+  text->Text = "Frame 2";
+  const TDrawData& d = Build();
+  ASSERT_EQ(d.Damage.size(), 1u);
+  const TScreenRect& r = d.Damage[0];
+  // The whole line's glyphs, and nothing beyond its cell but the pixel of rounding.
+  EXPECT_LE(r.X0, 12);
+  EXPECT_GE(r.Y0, 700 - 1);
+  EXPECT_LE(r.Y1, 700 + font.LineSpacing() + 1);
+  EXPECT_GT(r.X1, 10 + font.CharHeight());
+  EXPECT_LE(r.X1, 200);
+}
+
+TEST_F(DrawBuilder, NearbyDamageIsJoinedAndTheCountStaysSmall) {
+  Build();
+  // Many cubes appearing all over the screen at once.
+  for (int i = 0; i < 30; ++i) {
+    auto* c = root_.AddNewChild<TGLCube>();
+    c->CubeWidth = c->CubeHeight = c->CubeDepth = 0.05f;
+    c->Position = {static_cast<float>(i % 6) * 1.5f - 2.0f, 0.0f,
+                   -static_cast<float>(i / 6) * 1.5f};
+  }
+  const TDrawData& d = Build();
+  EXPECT_LE(d.Damage.size(), TDrawDataBuilder::kMaxDamageRects);
+  for (std::size_t i = 0; i < d.Damage.size(); ++i)
+    for (std::size_t j = i + 1; j < d.Damage.size(); ++j) {
+      const TScreenRect& a = d.Damage[i];
+      const TScreenRect& b = d.Damage[j];
+      const bool apart = a.X1 + TDrawDataBuilder::kJoinDistance < b.X0 ||
+                         b.X1 + TDrawDataBuilder::kJoinDistance < a.X0 ||
+                         a.Y1 + TDrawDataBuilder::kJoinDistance < b.Y0 ||
+                         b.Y1 + TDrawDataBuilder::kJoinDistance < a.Y0;
+      EXPECT_TRUE(apart) << "rectangles " << i << " and " << j << " should have been joined";
+    }
+}
+
+TEST_F(DrawBuilder, AFlameStandsOnItsCarrierWhileItBurnsAndOnlyItsPlaceIsDrawnAgain) {
+  TGLFireFXManager fire;
+  fire.Reference = cube_;
+  cube_->FireFX = &fire;
+  EXPECT_TRUE(Build().Flames.empty()) << "no particles yet";
+  for (int i = 0; i < 60; ++i) fire.DoProgress(1.0 / 60.0);
+  const TDrawData& d = Build();
+  ASSERT_EQ(d.Flames.size(), 1u);
+  EXPECT_NEAR(d.Flames[0].Base.x, 3.0f, 1e-5f);
+  EXPECT_NEAR(d.Flames[0].Base.z, -3.0f, 1e-5f);
+  EXPECT_GT(d.Flames[0].Intensity, 0.5f);
+  fire.DoProgress(1.0 / 60.0);
+  const TDrawData& next = Build();
+  ASSERT_EQ(next.Damage.size(), 1u);
+  EXPECT_TRUE(Inside(next.Damage[0], PixelOf(cube_->Position)));
+  EXPECT_LT(next.Damage[0].Area(), 1024 * 768 / 50);
+  cube_->Visible = false;
+  EXPECT_TRUE(Build().Flames.empty());
+}
+
+}  // namespace
+}  // namespace vantrel

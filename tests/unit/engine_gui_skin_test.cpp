@@ -1,0 +1,433 @@
+// The skin: nine-region tiling, the caption region, loading the picture and what happens
+// without one, and the committed skin artwork.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "engine/bmp_image.h"
+#include "engine/error_report.h"
+#include "engine/gui.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRecordingReport : IErrorReport {
+  std::vector<std::string> Messages;
+  void Report(const std::string& message) override { Messages.push_back(message); }
+};
+
+TGLImage Plain(int w, int h) {
+  TGLImage img;
+  img.Width = w;
+  img.Height = h;
+  img.Rgba.assign(static_cast<std::size_t>(w * h * 4), 200);
+  return img;
+}
+
+void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// A scratch folder, made current for the test and removed afterwards.
+struct ScratchDir : ::testing::Test {
+  fs::path Dir;
+  fs::path OldCwd = fs::current_path();
+
+  ScratchDir() {
+    Dir = fs::temp_directory_path() / ("vantrel_skin_" + std::to_string(::getpid()));
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    fs::current_path(Dir);
+  }
+  ~ScratchDir() override {
+    fs::current_path(OldCwd);
+    fs::remove_all(Dir);
+  }
+};
+
+const TGUIElement* Find(const TGLGuiLayout& layout, const std::string& component,
+                        TGUIAlignment align) {
+  for (const TGUIElement& e : layout.Components.at(component).Elements) {
+    if (e.Align == align) return &e;
+  }
+  return nullptr;
+}
+
+// The element a quad was cut from: the one whose rectangle holds all of the quad's UVs (the
+// button's left element and its bottom-left corner share a row, so one corner is not enough).
+const TGUIElement* Owner(const TGLGuiLayout& layout, const std::string& component,
+                         const TOverlayQuad& q) {
+  for (const TGUIElement& e : layout.Components.at(component).Elements) {
+    if (q.Uv0.x >= e.TopLeft.x && q.Uv0.y >= e.TopLeft.y && q.Uv1.x <= e.BottomRight.x &&
+        q.Uv1.y <= e.BottomRight.y) {
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
+struct SkinFixture : ScratchDir {
+  TGLGuiLayout Gui;
+  TRecordingReport Report;
+
+  SkinFixture() {
+    AddDefaultSkinComponents(Gui);
+    WriteFile(Dir / "data/GUI/DefaultSkin.bmp", EncodeBmp24(Plain(80, 100)));
+    Gui.SkinFileName = "data/GUI\\DefaultSkin.bmp";
+    Gui.ErrorReport = &Report;
+  }
+};
+
+TEST_F(SkinFixture, ButtonTilesCoverTheControlWithUnstretchedPiecesOfTheRightElements) {
+  using A = TGUIAlignment;
+  // Button elements: corners 3 x 5, top and bottom 10 x 5, sides 3 wide, centre 10 x 8.
+  const glm::vec2 sizes[] = {{150, 50}, {200, 50}, {16, 18}, {23, 31}, {7, 9}, {4, 3}, {1, 1}};
+  for (const glm::vec2 size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size.x << " x " << size.y);
+    const glm::vec2 origin(30, 40);
+    std::vector<TOverlayQuad> quads;
+    Gui.TileComponent("button_up", origin, size, quads);
+    ASSERT_NE(Gui.Skin(), nullptr);
+
+    std::vector<int> hits(static_cast<std::size_t>(size.x * size.y), 0);
+    for (const TOverlayQuad& q : quads) {
+      EXPECT_EQ(q.P1 - q.P0, q.Uv1 - q.Uv0) << "a piece is stretched";
+      EXPECT_EQ(q.Color, glm::vec4(1.0f));
+      const TGUIElement* e = Owner(Gui, "button_up", q);
+      ASSERT_NE(e, nullptr) << "UVs from no single element";
+      // The piece sits in the region of its element's alignment.
+      const glm::vec2 rel0 = q.P0 - origin, rel1 = q.P1 - origin;
+      switch (e->Align) {
+        case A::TopLeft:
+          EXPECT_EQ(rel0, glm::vec2(0, 0));
+          break;
+        case A::BottomRight:
+          EXPECT_EQ(rel1, size);
+          break;
+        case A::Top:
+          EXPECT_EQ(rel0.y, 0);
+          EXPECT_GE(rel0.x, 3);
+          EXPECT_LE(rel1.x, size.x - 3);
+          break;
+        case A::Left:
+          EXPECT_EQ(rel0.x, 0);
+          EXPECT_GE(rel0.y, 5);
+          EXPECT_LE(rel1.y, size.y - 5);
+          break;
+        case A::Center:
+          EXPECT_GE(rel0.x, 3);
+          EXPECT_GE(rel0.y, 5);
+          EXPECT_LE(rel1.x, size.x - 3);
+          EXPECT_LE(rel1.y, size.y - 5);
+          break;
+        default:
+          break;
+      }
+      for (float y = q.P0.y; y < q.P1.y; ++y) {
+        for (float x = q.P0.x; x < q.P1.x; ++x) {
+          ASSERT_TRUE(x >= origin.x && y >= origin.y && x < origin.x + size.x &&
+                      y < origin.y + size.y)
+              << "drawn outside the control at " << x << ", " << y;
+          ++hits[static_cast<std::size_t>((y - origin.y) * size.x + (x - origin.x))];
+        }
+      }
+    }
+    // Below the corners' combined size the corners overlap; otherwise nothing is drawn twice.
+    const bool once = size.x >= 6 && size.y >= 10;
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+      ASSERT_GE(hits[i], 1);
+      if (once) {
+        ASSERT_EQ(hits[i], 1) << "pixel " << i % static_cast<std::size_t>(size.x) << ", "
+                              << i / static_cast<std::size_t>(size.x);
+      }
+    }
+  }
+}
+
+TEST_F(SkinFixture, RepetitionsStartAtTheRegionsTopLeftAndTheLastIsCutWithItsUvs) {
+  std::vector<TOverlayQuad> quads;
+  Gui.TileComponent("button_up", {0, 0}, {150, 50}, quads);
+  // The top strip runs from x 3 to 147: 14 whole tiles of 10 and a last one of 4.
+  std::vector<TOverlayQuad> top;
+  for (const TOverlayQuad& q : quads) {
+    if (q.Uv0.y == 31 && q.Uv0.x >= 44 && q.Uv0.x < 54) top.push_back(q);
+  }
+  ASSERT_EQ(top.size(), 15u);
+  for (std::size_t i = 0; i < 14; ++i) {
+    EXPECT_EQ(top[i].P0, glm::vec2(3 + 10 * static_cast<float>(i), 0));
+    EXPECT_EQ(top[i].Uv0, glm::vec2(44, 31));
+    EXPECT_EQ(top[i].Uv1, glm::vec2(54, 36));
+  }
+  EXPECT_EQ(top[14].P0, glm::vec2(143, 0));
+  EXPECT_EQ(top[14].P1, glm::vec2(147, 5));
+  EXPECT_EQ(top[14].Uv1, glm::vec2(48, 36));
+  // The centre, 144 x 40 from (3, 5): 15 columns by 5 rows of 10 x 8, the last column 4 wide.
+  int centre = 0;
+  for (const TOverlayQuad& q : quads) {
+    if (q.Uv0.x >= 44 && q.Uv0.x < 54 && q.Uv0.y >= 36 && q.Uv0.y < 44) {
+      ++centre;
+      if (q.P0.x == 143) {
+        EXPECT_EQ(q.Uv1, glm::vec2(48, 44));
+      }
+    }
+  }
+  EXPECT_EQ(centre, 75);
+}
+
+TEST_F(SkinFixture, PanelCornersAreDrawnOverTheNarrowerStripsAtTheirOwnSize) {
+  // The panel's corners are 5 x 5 but its strips 4 deep: the corner comes last and wins.
+  std::vector<TOverlayQuad> quads;
+  Gui.TileComponent("panel", {0, 0}, {300, 200}, quads);
+  const TGUIElement* topLeft = Find(Gui, "panel", TGUIAlignment::TopLeft);
+  const TGUIElement* bottomRight = Find(Gui, "panel", TGUIAlignment::BottomRight);
+  int lastCover00 = -1, lastCover44 = -1;
+  for (std::size_t i = 0; i < quads.size(); ++i) {
+    const TOverlayQuad& q = quads[i];
+    if (q.P0.x <= 4 && q.P0.y <= 4 && q.P1.x > 4 && q.P1.y > 4) lastCover44 = static_cast<int>(i);
+    if (q.P0 == glm::vec2(0, 0)) lastCover00 = static_cast<int>(i);
+  }
+  ASSERT_GE(lastCover44, 0);
+  EXPECT_EQ(quads[static_cast<std::size_t>(lastCover44)].Uv0, topLeft->TopLeft);
+  EXPECT_EQ(quads[static_cast<std::size_t>(lastCover00)].P1, glm::vec2(5, 5));
+  EXPECT_EQ(quads.back().P0, glm::vec2(295, 195));
+  EXPECT_EQ(quads.back().Uv0, bottomRight->TopLeft);
+}
+
+TEST_F(SkinFixture, CenterRegionIsInsideTheBorderStrips) {
+  struct TCase {
+    const char* Component;
+    glm::vec2 TopLeft, Size, WantTopLeft, WantSize;
+  };
+  const TCase cases[] = {
+      {"button_up", {100, 200}, {150, 50}, {103, 205}, {144, 40}},
+      {"button_down", {0, 0}, {150, 50}, {3, 5}, {144, 41}},
+      {"panel", {0, 663}, {1024, 105}, {4, 667}, {1016, 97}},
+      {"panel", {0, 0}, {5, 5}, {4, 4}, {0, 0}},
+  };
+  for (const TCase& c : cases) {
+    glm::vec2 tl, size;
+    Gui.CenterRegion(c.Component, c.TopLeft, c.Size, tl, size);
+    EXPECT_EQ(tl, c.WantTopLeft) << c.Component;
+    EXPECT_EQ(size, c.WantSize) << c.Component;
+  }
+}
+
+TEST_F(SkinFixture, ValidPictureLoadsOnceAndIsFoundThroughBackslashes) {
+  const TGLImage* skin = Gui.Skin();
+  ASSERT_NE(skin, nullptr);
+  EXPECT_EQ(skin->Width, 80);
+  EXPECT_EQ(skin->Height, 100);
+  EXPECT_EQ(Gui.Skin(), skin);
+  EXPECT_TRUE(Report.Messages.empty());
+}
+
+TEST_F(SkinFixture, PictureBesideTheExecutableIsUsedWhenNotInTheCurrentFolder) {
+  std::error_code ec;
+  const fs::path exeDir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  ASSERT_FALSE(ec);
+  const std::string sub = "vantrel_skin_beside_" + std::to_string(::getpid());
+  WriteFile(exeDir / sub / "Skin.bmp", EncodeBmp24(Plain(9, 7)));
+  Gui.SkinFileName = sub + "\\Skin.bmp";
+  const TGLImage* skin = Gui.Skin();
+  fs::remove_all(exeDir / sub);
+  ASSERT_NE(skin, nullptr);
+  EXPECT_EQ(skin->Width, 9);
+  EXPECT_TRUE(Report.Messages.empty());
+}
+
+TEST_F(SkinFixture, UnusablePictureIsReportedOnceAndControlsGetPlainQuads) {
+  const std::vector<std::uint8_t> valid = EncodeBmp24(Plain(4, 4));
+  auto edited = [&](const std::function<void(std::vector<std::uint8_t>&)>& edit) {
+    std::vector<std::uint8_t> b = valid;
+    edit(b);
+    return b;
+  };
+  auto put32 = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
+      {"truncated", edited([](auto& b) { b.resize(b.size() - 20); })},
+      {"truncated header", edited([](auto& b) { b.resize(30); })},
+      {"wrong magic", edited([](auto& b) { b[1] = 'X'; })},
+      {"absurd width", edited([&](auto& b) { put32(b, 18, 0x40000000u); })},
+      {"absurd height", edited([&](auto& b) { put32(b, 22, 0x7FFFFFFFu); })},
+      {"offset beyond the end", edited([&](auto& b) { put32(b, 10, 100000u); })},
+      {"zero size", {}},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    WriteFile(Dir / "data/GUI/DefaultSkin.bmp", bytes);
+    TGLGuiLayout gui;
+    AddDefaultSkinComponents(gui);
+    gui.SkinFileName = "data/GUI\\DefaultSkin.bmp";
+    TRecordingReport report;
+    gui.ErrorReport = &report;
+    std::vector<TOverlayQuad> up, down, panel;
+    gui.TileComponent("button_up", {10, 20}, {150, 50}, up);
+    gui.TileComponent("button_down", {10, 20}, {150, 50}, down);
+    gui.TileComponent("panel", {0, 0}, {640, 105}, panel);
+    EXPECT_EQ(gui.Skin(), nullptr);
+    ASSERT_EQ(report.Messages.size(), 1u);
+    EXPECT_EQ(report.Messages[0], "Could not open file: data/GUI\\DefaultSkin.bmp");
+    ASSERT_EQ(up.size(), 1u);
+    ASSERT_EQ(down.size(), 1u);
+    ASSERT_EQ(panel.size(), 1u);
+    EXPECT_EQ(up[0].P0, glm::vec2(10, 20));
+    EXPECT_EQ(up[0].P1, glm::vec2(160, 70));
+    EXPECT_EQ(up[0].Uv0, glm::vec2(-1));
+    EXPECT_EQ(up[0].Uv1, glm::vec2(-1));
+    // Light faces, a pressed button darker than a raised one.
+    const auto lum = [](glm::vec4 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+    EXPECT_GT(lum(panel[0].Color), 0.6f);
+    EXPECT_GT(lum(up[0].Color), 0.6f);
+    EXPECT_LT(lum(down[0].Color), lum(up[0].Color));
+  }
+}
+
+// A valid picture smaller than the skin was made for: what lies within it is drawn from it, the
+// regions whose elements lie outside it in the control's plain colour, and the control is still
+// covered, pixel for pixel, without a message.
+TEST_F(SkinFixture, ElementsOutsideASmallPictureAreDrawnInPlainColour) {
+  struct Case {
+    int width, height;
+    std::vector<std::string> textured, plain;
+  };
+  const Case cases[] = {
+      {1, 1, {}, {"panel", "button_up", "button_down"}},
+      {60, 100, {"panel", "button_up"}, {"button_down"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+    WriteFile(Dir / "data/GUI/Small.bmp", EncodeBmp24(Plain(c.width, c.height)));
+    TGLGuiLayout gui;
+    AddDefaultSkinComponents(gui);
+    gui.SkinFileName = "data/GUI/Small.bmp";
+    TRecordingReport report;
+    gui.ErrorReport = &report;
+    TGLGuiLayout none;
+    AddDefaultSkinComponents(none);
+    none.SkinFileName = "data/GUI/Missing.bmp";
+    none.ErrorReport = &report;
+    const glm::vec2 origin(10, 20), size(150, 50);
+    auto draw = [&](TGLGuiLayout& layout, const std::string& name) {
+      std::vector<TOverlayQuad> quads;
+      layout.TileComponent(name, origin, size, quads);
+      return quads;
+    };
+    for (const std::string& name : c.plain) {
+      const glm::vec4 plainColour = draw(none, name).at(0).Color;
+      const std::vector<TOverlayQuad> quads = draw(gui, name);
+      std::vector<int> hits(static_cast<std::size_t>(size.x * size.y), 0);
+      for (const TOverlayQuad& q : quads) {
+        EXPECT_EQ(q.Uv0, glm::vec2(-1)) << name;
+        EXPECT_EQ(q.Uv1, glm::vec2(-1)) << name;
+        EXPECT_EQ(q.Color, plainColour) << name;
+        EXPECT_GE(q.P0.x, origin.x);
+        EXPECT_GE(q.P0.y, origin.y);
+        EXPECT_LE(q.P1.x, origin.x + size.x);
+        EXPECT_LE(q.P1.y, origin.y + size.y);
+        for (int y = static_cast<int>(q.P0.y); y < static_cast<int>(q.P1.y); ++y) {
+          for (int x = static_cast<int>(q.P0.x); x < static_cast<int>(q.P1.x); ++x) {
+            ++hits[static_cast<std::size_t>((y - 20) * 150 + (x - 10))];
+          }
+        }
+      }
+      EXPECT_EQ(std::count(hits.begin(), hits.end(), 0), 0) << name << ": pixels left bare";
+    }
+    for (const std::string& name : c.textured) {
+      for (const TOverlayQuad& q : draw(gui, name)) {
+        EXPECT_GE(q.Uv0.x, 0.0f) << name;
+        EXPECT_LE(q.Uv1.x, static_cast<float>(c.width)) << name;
+        EXPECT_LE(q.Uv1.y, static_cast<float>(c.height)) << name;
+      }
+    }
+    EXPECT_NE(gui.Skin(), nullptr);
+    // Only the picture that is really missing is reported.
+    EXPECT_EQ(report.Messages,
+              std::vector<std::string>{"Could not open file: data/GUI/Missing.bmp"});
+  }
+}
+
+TEST_F(SkinFixture, MissingPictureIsReportedOnceWithThePathAsGiven) {
+  Gui.SkinFileName = "data/GUI\\Missing.bmp";
+  std::vector<TOverlayQuad> quads;
+  for (int frame = 0; frame < 3; ++frame) Gui.TileComponent("panel", {0, 0}, {50, 50}, quads);
+  EXPECT_EQ(Gui.Skin(), nullptr);
+  EXPECT_EQ(Report.Messages,
+            std::vector<std::string>{"Could not open file: data/GUI\\Missing.bmp"});
+  EXPECT_EQ(quads.size(), 3u);
+}
+
+TEST_F(SkinFixture, UnknownComponentOrEmptyControlDrawsNothing) {
+  std::vector<TOverlayQuad> quads;
+  Gui.TileComponent("checkbox_checked", {0, 0}, {50, 50}, quads);
+  Gui.TileComponent("panel", {0, 0}, {0, 50}, quads);
+  Gui.TileComponent("panel", {0, 0}, {50, -1}, quads);
+  EXPECT_TRUE(quads.empty());
+}
+
+// The committed artwork: every element inside the picture, strips and centres that repeat
+// without a seam, and faces light enough for black captions.
+struct CommittedSkin : ::testing::Test {
+  TGLImage Skin;
+  TGLGuiLayout Gui;
+  CommittedSkin() {
+    AddDefaultSkinComponents(Gui);
+    std::string why;
+    EXPECT_TRUE(LoadBmpFile(VANTREL_SOURCE_DIR "/data/GUI/DefaultSkin.bmp", Skin, &why)) << why;
+  }
+  glm::ivec3 At(int x, int y) const {
+    const std::uint8_t* p = &Skin.Rgba[static_cast<std::size_t>((y * Skin.Width + x) * 4)];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+TEST_F(CommittedSkin, ElementsLieInsideAndRepeatSeamlessly) {
+  using A = TGUIAlignment;
+  for (const auto& [name, component] : Gui.Components) {
+    for (const TGUIElement& e : component.Elements) {
+      SCOPED_TRACE(name + " element " + std::to_string(static_cast<int>(e.Align)));
+      const int x0 = static_cast<int>(e.TopLeft.x), y0 = static_cast<int>(e.TopLeft.y);
+      const int x1 = static_cast<int>(e.BottomRight.x), y1 = static_cast<int>(e.BottomRight.y);
+      ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= Skin.Width && y1 <= Skin.Height);
+      const bool repeatsAcross = e.Align == A::Top || e.Align == A::Bottom || e.Align == A::Center;
+      const bool repeatsDown = e.Align == A::Left || e.Align == A::Right || e.Align == A::Center;
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+          if (repeatsAcross) {
+            ASSERT_EQ(At(x, y), At(x0, y)) << x << ", " << y;
+          }
+          if (repeatsDown) {
+            ASSERT_EQ(At(x, y), At(x, y0)) << x << ", " << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(CommittedSkin, FacesAreLightAndThePressedButtonIsDarker) {
+  const auto face = [&](const char* component) {
+    const glm::vec2 p = Find(Gui, component, TGUIAlignment::Center)->TopLeft;
+    const glm::ivec3 c = At(static_cast<int>(p.x), static_cast<int>(p.y));
+    return 0.2126f * static_cast<float>(c.r) + 0.7152f * static_cast<float>(c.g) +
+           0.0722f * static_cast<float>(c.b);
+  };
+  EXPECT_GT(face("panel"), 170.0f);
+  EXPECT_GT(face("button_up"), 170.0f);
+  EXPECT_GT(face("button_down"), 150.0f);
+  EXPECT_LT(face("button_down"), face("button_up") - 20.0f);
+}
+
+}  // namespace
+}  // namespace vantrel

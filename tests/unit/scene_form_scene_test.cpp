@@ -1,0 +1,146 @@
+// The form's scene against fixed figures: where cells fall on the screen, where the grid and the
+// outlines lie, the seas' border, the light, the lettering and the flame's colours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "form_fixture.h"
+
+namespace vantrel {
+namespace {
+
+using test_support::CellCentrePixel;
+using test_support::TFormHarness;
+
+glm::vec3 WorldOf(const TGLBaseSceneObject& o, glm::vec3 local) {
+  return glm::vec3(o.AbsoluteMatrix() * glm::vec4(local, 1.0f));
+}
+
+void ExpectNear(glm::vec3 got, glm::vec3 expected, const char* what) {
+  EXPECT_NEAR(got.x, expected.x, 1e-4f) << what;
+  EXPECT_NEAR(got.y, expected.y, 1e-4f) << what;
+  EXPECT_NEAR(got.z, expected.z, 1e-4f) << what;
+}
+
+TEST(SceneSettings, CellCentresFallOnFixedPixels) {
+  struct Case {
+    int w, h, X, Y;
+    glm::ivec2 pixel;
+  };
+  const Case cases[] = {
+      {1024, 768, 5, 5, {512, 384}},   {1024, 768, 1, 1, {311, 534}},
+      {1024, 768, 10, 10, {691, 248}}, {1920, 1080, 5, 5, {960, 540}},
+      {1920, 1080, 1, 1, {759, 690}},  {1920, 1080, 10, 10, {1139, 404}},
+  };
+  for (const Case& c : cases) {
+    TFormHarness h(c.w, c.h);
+    const glm::ivec2 p = CellCentrePixel(*h.form, c.X, c.Y);
+    EXPECT_LE(std::abs(p.x - c.pixel.x), 1) << c.w << " " << c.X << "," << c.Y << ": " << p.x;
+    EXPECT_LE(std::abs(p.y - c.pixel.y), 1) << c.w << " " << c.X << "," << c.Y << ": " << p.y;
+    // And the pick at that pixel names the cell.
+    h.form->GLSceneViewerMouseMove(0, c.pixel.x, c.pixel.y);
+    EXPECT_EQ(glm::ivec2(h.form->hoverX, h.form->hoverY), glm::ivec2(c.X, c.Y));
+  }
+}
+
+// A sea point (x, y, h) lies at world (0.6 x, 0.5 h, -0.6 y).
+TEST(SceneSettings, GridLinesAndOutlinesLieOnTheCellBorders) {
+  TFormHarness h;
+  TForm1& f = *h.form;
+  // The grid's lines run along the cell borders 0.5 to 10.5, just above the water.
+  ExpectNear(WorldOf(*f.GLXYZGrid, {0, 0, 0}), {0.3f, 0.005f, -0.3f}, "grid origin");
+  ExpectNear(WorldOf(*f.GLXYZGrid, {10, 10, 0}), {6.3f, 0.005f, -6.3f}, "grid far corner");
+  for (TGLHeightField* sea : {f.hff, f.hff2}) {
+    f.Grid->MoveTo(sea);
+    // The hover outline frames cell (4, 7): corners (3.5, 6.5) to (4.5, 7.5) of the sea.
+    f.hoverX = 4;
+    f.hoverY = 7;
+    f.gameStarted = true;
+    h.Frame();
+    const TGLLines& outline = *f.GLLines1;
+    ExpectNear(WorldOf(outline, outline.Nodes[0]), {2.1f, 0.005f, -3.9f}, "outline first node");
+    ExpectNear(WorldOf(outline, outline.Nodes[2]), {2.7f, 0.005f, -4.5f}, "outline third node");
+  }
+  for (const TGLLines* l :
+       {f.GLLines1, f.GLLines2, f.GLLines3, f.GLLines4, f.GLLines5, f.GLLines6}) {
+    EXPECT_EQ(l->LineWidth, 6.0f) << l->Name;
+    EXPECT_EQ(l->NodeSize, 0.15f) << l->Name;
+    EXPECT_EQ(l->Nodes.size(), 5u) << l->Name;
+  }
+  EXPECT_EQ(f.GLXYZGrid->LineWidth, 1.0f);
+  // The flame's marker sits on the player's sea, on cell (0, 0) before the first shot.
+  ExpectNear(f.cubb->AbsolutePosition(), {0, 0, 0}, "flame marker");
+  ExpectNear(WorldOf(*f.playerD, {-7, 3, 0}), {1.8f, 0, -4.2f}, "marker of cell (3, 7)");
+  ExpectNear(WorldOf(*f.enemyD, {-7, 3, 0}), {1.8f, 0, -4.2f}, "enemy marker of cell (3, 7)");
+}
+
+TEST(SceneSettings, TheSeasShowABlackBorderColumnAndRowOutsideTheSilverRing) {
+  TFormHarness h;
+  TForm1& f = *h.form;
+  for (TGLHeightField* sea : {f.hff, f.hff2}) {
+    sea->StructureChanged();
+    sea->BuildMeshIfNeeded();
+    ASSERT_EQ(sea->Vertices().size(), 70u * 70u);
+    const glm::vec4 black{0, 0, 0, 1}, silver{192 / 255.0f, 192 / 255.0f, 192 / 255.0f, 1};
+    int checked = 0;
+    for (const auto& v : sea->Vertices()) {
+      // Vertices are in the sea's own frame.
+      const float x = v.Position.x, y = v.Position.y;
+      const bool border = x < -0.5f || x > 11.5f || y < -0.5f || y > 11.5f;
+      ASSERT_EQ(v.Color, border ? black : silver) << x << ", " << y;
+      checked += x < -1.3f;
+    }
+    // The first column of samples (x = -1.4) lies in the border column -1.
+    EXPECT_EQ(checked, 70);
+  }
+}
+
+TEST(SceneSettings, TheLightShinesFromAboveTheFarRight) {
+  TFormHarness h;
+  TForm1& f = *h.form;
+  ExpectNear(f.GLLightSource1->AbsolutePosition(), {7, 15, 5}, "light");
+  EXPECT_EQ(f.GLLightSource1->Ambient, glm::vec4(0.15f, 0.15f, 0.15f, 1));
+  EXPECT_EQ(f.GLLightSource1->Diffuse, glm::vec4(0.85f, 0.85f, 0.85f, 1));
+  EXPECT_EQ(f.GLCamera1->FocalLength, 100.0f);
+  EXPECT_EQ(f.GLCamera1->DepthOfView, 1000.0f);
+}
+
+TEST(SceneSettings, LetteringOfTheTextsAndButtons) {
+  TFormHarness h;
+  TForm1& f = *h.form;
+  struct Case {
+    const char* what;
+    const TGLWindowsBitmapFont* font;
+    int height;
+    bool bold;
+  };
+  const Case cases[] = {
+      {"txtInfo", f.txtInfo->BitmapFont, 32, true},
+      {"txtStats", f.txtStats->BitmapFont, 13, false},
+      {"NewGame", f.NewGame->BitmapFont, 19, false},
+      {"Scores", f.Scores->BitmapFont, 19, false},
+      {"Exit", f.Exit->BitmapFont, 19, false},
+      {"ScoreBoard", f.ScoreBoard->BitmapFont, 32, true},
+      {"btnOkPlacing", f.btnOkPlacing->BitmapFont, 32, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.font, nullptr) << c.what;
+    EXPECT_EQ(c.font->CharHeight(), c.height) << c.what;
+    EXPECT_EQ(c.font->Bold(), c.bold) << c.what;
+  }
+  EXPECT_EQ(f.txtInfo->ModulateColor, glm::vec4(1, 0, 0, 1));
+}
+
+TEST(SceneSettings, TheFlameBurnsFromBlueToBlackOnTheComputersMarker) {
+  TFormHarness h;
+  const TGLFireFXManager& fire = h.form->GLFireFXManager1;
+  EXPECT_EQ(fire.Reference, h.form->cubb);
+  EXPECT_NEAR(fire.InnerColor.r, 0.0f, 1e-6f);
+  EXPECT_NEAR(fire.InnerColor.g, 0.305882f, 1e-6f);
+  EXPECT_NEAR(fire.InnerColor.b, 0.596078f, 1e-6f);
+  EXPECT_EQ(fire.InnerColor.a, 1.0f);
+  EXPECT_EQ(fire.OuterColor, glm::vec4(0, 0, 0, 1));
+}
+
+}  // namespace
+}  // namespace vantrel
