@@ -1,5 +1,5 @@
-// The battle: the computer's fleet at the end of placement, the player's and the computer's
-// shots, and what they change in the scene.
+// The battle: its start once the fleet is placed (the computer lays out its own), the
+// player's and the computer's shots, and what they change in the scene.
 #include "app/unit1.h"
 #include "game/computer_fleet.h"
 #include "game/shots.h"
@@ -9,6 +9,10 @@
 namespace vantrel {
 
 void TForm1::btnOkPlacingMouseUp(TGLBaseSceneObject*, TMouseButton, TShiftState, int, int) {
+  StartBattle();
+}
+
+void TForm1::StartBattle() {
   const std::optional<TComputerFleet> fleet = LayOutComputerFleet(*this, random_, timeOfDay_);
   if (!fleet) return;
   for (const TMarkerMove& m : fleet->markerMoves) {
@@ -29,14 +33,14 @@ void TForm1::btnOkPlacingMouseUp(TGLBaseSceneObject*, TMouseButton, TShiftState,
 }
 
 void TForm1::playerShoot(int X, int Y) {
-  const TShotResult result = PlayerShoot(*this, X, Y);
+  const TShotResult result = ResolvePlayerShot(*this, X, Y);
   if (result == TShotResult::refused) return;
   if (result == TShotResult::miss) txtInfo->Text.assign(kPlayerMissesText);
   hff2->StructureChanged();
 }
 
-void TForm1::ComputerShot() {
-  const std::optional<TComputerShot> shot = ComputerShoot(*this, random_, timeOfDay_);
+void TForm1::ComputerFires() {
+  const std::optional<TComputerShot> shot = ResolveComputerShot(*this, random_, timeOfDay_);
   if (!shot) return;
   cubb->MoveTo(hff);
   cubb->Position.x = static_cast<float>(shot->x);

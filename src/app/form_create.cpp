@@ -11,7 +11,6 @@ constexpr glm::vec4 kSmallColor{0.85f, 0.85f, 0.10f, 1.0f};
 constexpr glm::vec4 kMediumColor{0.0f, 0.5f, 0.0f, 1.0f};
 constexpr glm::vec4 kLargeColor{0.6f, 0.196078f, 0.8f, 1.0f};
 constexpr glm::vec4 kGiganticColor{1.0f, 0.0f, 0.0f, 1.0f};
-constexpr int kEscape = 27;
 // Room for the longest text a frame or a shot writes (a turn text with a far-off hover cell is
 // about 100 characters), so that rewriting them during play never asks for memory.
 constexpr std::size_t kTextRoom = 256;
@@ -47,7 +46,6 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BindHandlers() {
-  using namespace std::placeholders;
   GLSceneViewer.OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
     GLSceneViewerMouseDown(b, s, x, y);
   };
@@ -59,7 +57,7 @@ void TForm1::BindHandlers() {
   };
   GLSceneViewer.OnKeyUp = [this](int key, TShiftState s) { GLSceneViewerKeyUp(key, s); };
   // Closing the window from outside ends the program like Escape does.
-  GLSceneViewer.OnCloseRequest = [this] { GLSceneViewerKeyUp(kEscape, 0); };
+  GLSceneViewer.OnCloseRequest = [this] { GLSceneViewerKeyUp(kEscapeKey, 0); };
 
   cad.OnProgress = [this](double dt, double t) { cadProgress(dt, t); };
   cad.Subscribers.push_back([this](double dt) { GLFireFXManager1.DoProgress(dt); });
@@ -71,13 +69,16 @@ void TForm1::BindHandlers() {
     hff2GetHeight(x, y, z, c, t);
   };
 
-  NewGame->OnMouseUp = std::bind(&TForm1::NewGameMouseUp, this, _1, _2, _3, _4, _5);
-  Scores->OnMouseUp = std::bind(&TForm1::ScoresMouseUp, this, _1, _2, _3, _4, _5);
-  Exit->OnMouseUp = std::bind(&TForm1::ExitMouseUp, this, _1, _2, _3, _4, _5);
-  ScoreBoard->OnMouseUp = std::bind(&TForm1::ScoreBoardMouseUp, this, _1, _2, _3, _4, _5);
-  for (TGLButton* b : {bonus1, bonus2, bonus3}) {
-    b->OnMouseUp = std::bind(&TForm1::btnOkPlacingMouseUp, this, _1, _2, _3, _4, _5);
-  }
+  // The controls' handlers all take (sender, button, shift, x, y).
+  auto bind = [this](auto handler) {
+    return [this, handler](TGLBaseSceneObject* sender, TMouseButton b, TShiftState s, int x,
+                           int y) { (this->*handler)(sender, b, s, x, y); };
+  };
+  NewGame->OnMouseUp = bind(&TForm1::NewGameMouseUp);
+  Scores->OnMouseUp = bind(&TForm1::ScoresMouseUp);
+  Exit->OnMouseUp = bind(&TForm1::ExitMouseUp);
+  ScoreBoard->OnMouseUp = bind(&TForm1::ScoreBoardMouseUp);
+  for (TGLButton* b : {bonus1, bonus2, bonus3}) b->OnMouseUp = bind(&TForm1::btnOkPlacingMouseUp);
 }
 
 void TForm1::FormCreate() {
@@ -126,22 +127,6 @@ void TForm1::FormResize() {
   if (!cad.Enabled()) return;
   LayOutControls(*this, static_cast<float>(GLSceneViewer.Width),
                  static_cast<float>(GLSceneViewer.Height));
-}
-
-void TForm1::Close() {
-  closed_ = true;
-}
-
-void TForm1::GLSceneViewerKeyUp(int key, TShiftState) {
-  if (key != kEscape) return;
-  GLSceneViewer.Active(false);
-  Close();
-}
-
-void TForm1::FormKeyUp(int key, TShiftState shift) {
-  // Ending the program at once comes to the same as closing the form here: the viewer is
-  // switched off and the exit code is 0.
-  GLSceneViewerKeyUp(key, shift);
 }
 
 }  // namespace vantrel

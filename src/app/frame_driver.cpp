@@ -33,7 +33,7 @@ void TForm1::cadProgress(double deltaTime, double /*newTime*/) {
     }
 
     if (FleetComplete(players[1]) && !playing) {
-      btnOkPlacingMouseUp(cubb, TMouseButton::mbLeft, 0, hoverX, hoverY);
+      StartBattle();
       sel2->Visible = false;
       sel3->Visible = false;
       sel4->Visible = false;
@@ -60,7 +60,7 @@ void TForm1::cadProgress(double deltaTime, double /*newTime*/) {
         hff->Visible = true;
         Grid->MoveTo(hff);
         // The shot's rule itself holds the computer to its 100 shots.
-        if (turnTimer <= 0.0f) ComputerShot();
+        if (turnTimer <= 0.0f) ComputerFires();
       }
       hff->StructureChanged();
     }

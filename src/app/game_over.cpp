@@ -1,5 +1,4 @@
-// The end of the game and the high-score list: the final text, the score entered once into
-// score.txt, and the list shown by the menu.
+// The end of the game: the final text and the score entered once into score.txt.
 #include "app/unit1.h"
 #include "scene/score_texts.h"
 
@@ -17,15 +16,6 @@ void TForm1::GameOverStep() {
   txtInfo->Position.x = static_cast<float>(GLSceneViewer.Width) / 2 - 200;
   txtInfo->Position.y = static_cast<float>(GLSceneViewer.Height) / 2;
   txtInfo->Visible = true;
-}
-
-void TForm1::ScoresMouseUp(TGLBaseSceneObject*, TMouseButton, TShiftState, int, int) {
-  const THighScoreText scores = LoadHighScoreText(scoreStore_, scoreFolder_);
-  if (!scores.error.empty()) {
-    errors_.Report(scores.error);
-    return;
-  }
-  ScoreBoard->Caption = scores.text;
 }
 
 }  // namespace vantrel

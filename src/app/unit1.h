@@ -17,6 +17,9 @@ namespace vantrel {
 
 class IScoreStore;
 
+// The key code of Escape, which closes the form.
+inline constexpr int kEscapeKey = 27;
+
 // What the form needs from outside: time, the error report, the window system (none when
 // headless) and where the high-score file lives.
 struct TFormEnvironment {
@@ -88,7 +91,9 @@ class TForm1 : public TGameState, public TFormScene {
   void PlaceShipAt(int X, int Y);
   void TurnShip();
   void PlacementStep();
-  void ComputerShot();
+  // Ends the placement: the computer lays out its fleet and the battle's panel shows.
+  void StartBattle();
+  void ComputerFires();
   void GameOverStep();
 
   ITimeOfDayClock& timeOfDay_;

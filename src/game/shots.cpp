@@ -65,7 +65,7 @@ TCell ShotCellOfReading(TRandomSource& random, std::uint32_t reading) {
   return {x, y};
 }
 
-TShotResult PlayerShoot(TGameState& state, int x, int y) {
+TShotResult ResolvePlayerShot(TGameState& state, int x, int y) {
   if (IsGameOver(state) || !InFilledArea(x, y)) return TShotResult::refused;
   TPlayerState& player = state.players[1];
   TPlayerState& computer = state.players[2];
@@ -85,7 +85,7 @@ bool PassSpentTurn(TGameState& state) {
   return true;
 }
 
-std::optional<TComputerShot> ComputerShoot(TGameState& state, TRandomSource& random,
+std::optional<TComputerShot> ResolveComputerShot(TGameState& state, TRandomSource& random,
                                            ITimeOfDayClock& clock) {
   TPlayerState& player = state.players[1];
   TPlayerState& computer = state.players[2];

@@ -20,7 +20,7 @@ inline constexpr int kMaxShots = 100;
 // of the computer's grids and keeps the turn; a miss costs 5, marks the cell cl3DDkShadow, hands
 // the turn over and sets turnTimer to 1.0. After a hit or a miss the computer's sea must be
 // rebuilt; after a miss the form says that the player missed.
-TShotResult PlayerShoot(TGameState& state, int x, int y);
+TShotResult ResolvePlayerShot(TGameState& state, int x, int y);
 
 // A player who has fired kMaxShots shots can fire no more and would otherwise hold the turn for
 // good. While the game is not over, such a player on turn hands it to the computer as a miss
@@ -48,7 +48,7 @@ struct TComputerShot {
 //
 // Nothing, and no change, once the game is over, when the computer has fired 100 shots or when
 // no cell of 1..10 is left unshot, so that the search always ends.
-std::optional<TComputerShot> ComputerShoot(TGameState& state, TRandomSource& random,
+std::optional<TComputerShot> ResolveComputerShot(TGameState& state, TRandomSource& random,
                                            ITimeOfDayClock& clock);
 
 }  // namespace vantrel

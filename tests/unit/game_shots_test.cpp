@@ -38,7 +38,7 @@ TEST(PlayerShot, HitScoresByClassAndKeepsTheTurn) {
     expected.players[2].board[4][9] = clBlue;
     expected.players[2].shotMap[4][9] = clBlue;
     expected.players[2].cellsLeft = kFleetCells - 1;
-    EXPECT_EQ(PlayerShoot(state, 4, 9), TShotResult::hit);
+    EXPECT_EQ(ResolvePlayerShot(state, 4, 9), TShotResult::hit);
     ExpectSameState(state, expected);
   }
 }
@@ -55,7 +55,7 @@ TEST(PlayerShot, MissCostsFiveAndHandsTheTurnOver) {
     expected.players[2].board[x][y] = cl3DDkShadow;
     expected.players[2].shotMap[x][y] = cl3DDkShadow;
     expected.turnTimer = 1.0f;
-    EXPECT_EQ(PlayerShoot(state, x, y), TShotResult::miss) << x << "," << y;
+    EXPECT_EQ(ResolvePlayerShot(state, x, y), TShotResult::miss) << x << "," << y;
     ExpectSameState(state, expected);
   }
 }
@@ -64,11 +64,11 @@ TEST(PlayerShot, ACellShotBeforeIsRefused) {
   for (TColor code : {clGreen, clSilver}) {
     TGameState state = Battle();
     state.players[2].board[6][6] = code;
-    ASSERT_NE(PlayerShoot(state, 6, 6), TShotResult::refused);
+    ASSERT_NE(ResolvePlayerShot(state, 6, 6), TShotResult::refused);
     state.players[1].myTurn = true;  // even back on turn, the cell stays spent
     state.players[2].myTurn = false;
     const TGameState before = state;
-    EXPECT_EQ(PlayerShoot(state, 6, 6), TShotResult::refused);
+    EXPECT_EQ(ResolvePlayerShot(state, 6, 6), TShotResult::refused);
     ExpectSameState(state, before);
   }
 }
@@ -77,10 +77,10 @@ TEST(PlayerShot, TheHundredthShotIsTheLast) {
   TGameState state = Battle();
   state.players[1].shotsFired = 99;
   state.players[2].board[2][2] = clYellow;
-  EXPECT_EQ(PlayerShoot(state, 2, 2), TShotResult::hit);
+  EXPECT_EQ(ResolvePlayerShot(state, 2, 2), TShotResult::hit);
   EXPECT_EQ(state.players[1].shotsFired, 100);
   const TGameState before = state;
-  EXPECT_EQ(PlayerShoot(state, 3, 3), TShotResult::refused);
+  EXPECT_EQ(ResolvePlayerShot(state, 3, 3), TShotResult::refused);
   ExpectSameState(state, before);
 }
 
@@ -116,7 +116,7 @@ TEST(PlayerShot, SinkingTheLastShipCellKeepsTheTurn) {
   TGameState state = Battle();
   state.players[2].cellsLeft = 1;
   state.players[2].board[10][1] = clRed;
-  EXPECT_EQ(PlayerShoot(state, 10, 1), TShotResult::hit);
+  EXPECT_EQ(ResolvePlayerShot(state, 10, 1), TShotResult::hit);
   EXPECT_EQ(state.players[2].cellsLeft, 0);
   EXPECT_TRUE(state.players[1].myTurn);
   EXPECT_FALSE(state.players[2].myTurn);
@@ -130,12 +130,12 @@ TEST(GameOverShots, NoShotIsTakenOnceEitherSideHasLost) {
     state.players[2].board[4][4] = clRed;
     state.players[1].board[4][4] = clRed;
     const TGameState before = state;
-    EXPECT_EQ(PlayerShoot(state, 4, 4), TShotResult::refused) << loser;
-    EXPECT_EQ(PlayerShoot(state, 5, 5), TShotResult::refused) << loser;
+    EXPECT_EQ(ResolvePlayerShot(state, 4, 4), TShotResult::refused) << loser;
+    EXPECT_EQ(ResolvePlayerShot(state, 5, 5), TShotResult::refused) << loser;
     state.players[2].myTurn = true;
     TFakeTimeOfDay clock({1000});
     TRandomSource random;
-    EXPECT_FALSE(ComputerShoot(state, random, clock)) << loser;
+    EXPECT_FALSE(ResolveComputerShot(state, random, clock)) << loser;
     state.players[2].myTurn = false;
     ExpectSameState(state, before);
   }
@@ -148,7 +148,7 @@ TEST(PlayerShot, CellsOutsideTheFilledAreaAreNoShot) {
       if (x >= 0 && x <= 11 && y >= 0 && y <= 11) continue;
       TGameState state = Battle();
       const TGameState before = state;
-      EXPECT_EQ(PlayerShoot(state, x, y), TShotResult::refused) << x << "," << y;
+      EXPECT_EQ(ResolvePlayerShot(state, x, y), TShotResult::refused) << x << "," << y;
       ExpectSameState(state, before);
     }
   }
@@ -175,7 +175,7 @@ TEST(ComputerShot, TheCellFollowsFromTheReadingAlone) {
       TGameState state = ComputerOnTurn();
       TFakeTimeOfDay clock({c.reading}, 0);
       TRandomSource random(static_cast<std::uint32_t>(repeat * 777));
-      const auto shot = ComputerShoot(state, random, clock);
+      const auto shot = ResolveComputerShot(state, random, clock);
       ASSERT_TRUE(shot.has_value());
       EXPECT_EQ(shot->x, c.x) << c.reading;
       EXPECT_EQ(shot->y, c.y) << c.reading;
@@ -197,7 +197,7 @@ TEST(ComputerShot, HitScoresMarksAndKeepsTheTurnForAnotherSecond) {
   expected.turnTimer = 1.0f;
   TFakeTimeOfDay clock({12345}, 0);
   TRandomSource random;
-  const auto shot = ComputerShoot(state, random, clock);
+  const auto shot = ResolveComputerShot(state, random, clock);
   ASSERT_TRUE(shot.has_value());
   EXPECT_TRUE(shot->hit);
   ExpectSameState(state, expected);
@@ -214,7 +214,7 @@ TEST(ComputerShot, MissCostsFiveAndEndsTheTurnForTwoSeconds) {
   expected.turnTimer = 2.0f;
   TFakeTimeOfDay clock({86399999}, 0);
   TRandomSource random;
-  const auto shot = ComputerShoot(state, random, clock);
+  const auto shot = ResolveComputerShot(state, random, clock);
   ASSERT_TRUE(shot.has_value());
   EXPECT_FALSE(shot->hit);
   EXPECT_EQ(shot->x, 7);
@@ -229,7 +229,7 @@ TEST(ComputerShot, AUsedCellWaitsForTheNextReading) {
   state.players[1].board[4][3] = cl3DDkShadow;
   TFakeTimeOfDay clock({0, 12345, 1000}, 0);
   TRandomSource random;
-  const auto shot = ComputerShoot(state, random, clock);
+  const auto shot = ResolveComputerShot(state, random, clock);
   ASSERT_TRUE(shot.has_value());
   EXPECT_EQ(shot->x, 4);
   EXPECT_EQ(shot->y, 7);
@@ -243,7 +243,7 @@ TEST(ComputerShot, AHundredShotsCoverThePlayingAreaOnceAndThenStop) {
   TRandomSource random;
   std::set<std::pair<int, int>> shotCells;
   for (int i = 0; i < kMaxShots; ++i) {
-    const auto shot = ComputerShoot(state, random, clock);
+    const auto shot = ResolveComputerShot(state, random, clock);
     ASSERT_TRUE(shot.has_value());
     EXPECT_TRUE(shot->x >= 1 && shot->x <= 10 && shot->y >= 1 && shot->y <= 10);
     EXPECT_TRUE(shotCells.insert({shot->x, shot->y}).second) << "shot twice";
@@ -258,7 +258,7 @@ TEST(ComputerShot, AHundredShotsCoverThePlayingAreaOnceAndThenStop) {
   }
   const TGameState before = state;
   const int reads = clock.reads;
-  EXPECT_FALSE(ComputerShoot(state, random, clock).has_value());
+  EXPECT_FALSE(ResolveComputerShot(state, random, clock).has_value());
   ExpectSameState(state, before);
   EXPECT_EQ(clock.reads, reads);
 }
@@ -271,7 +271,7 @@ TEST(ComputerShot, NoFreeCellMeansNoShotRatherThanAnEndlessSearch) {
   const TGameState before = state;
   TFakeTimeOfDay clock({1}, 0);
   TRandomSource random;
-  EXPECT_FALSE(ComputerShoot(state, random, clock).has_value());
+  EXPECT_FALSE(ResolveComputerShot(state, random, clock).has_value());
   ExpectSameState(state, before);
 }
 

@@ -1,5 +1,5 @@
-// Mouse and key input: forwarding to the panels, picking the cell under the pointer, and
-// placement or shots by phase.
+// Mouse and key input: forwarding to the panels, picking the cell under the pointer,
+// placement or shots by phase, and Escape, which closes the form.
 #include "app/unit1.h"
 #include "scene/pick_cell.h"
 
@@ -47,6 +47,22 @@ void TForm1::GLSceneViewerMouseUp(TMouseButton button, TShiftState shift, int x,
   if (nmDn->Visible) nmDn->MouseUp(button, shift, x, y);
   if (MenuCube->Visible) GLPanel1->MouseUp(button, shift, x, y);
   if (btnOkPlacing->Visible) btnOkPlacing->MouseUp(button, shift, x, y);
+}
+
+void TForm1::Close() {
+  closed_ = true;
+}
+
+void TForm1::GLSceneViewerKeyUp(int key, TShiftState) {
+  if (key != kEscapeKey) return;
+  GLSceneViewer.Active(false);
+  Close();
+}
+
+void TForm1::FormKeyUp(int key, TShiftState shift) {
+  // Ending the program at once comes to the same as closing the form here: the viewer is
+  // switched off and the exit code is 0.
+  GLSceneViewerKeyUp(key, shift);
 }
 
 }  // namespace vantrel

@@ -1,5 +1,6 @@
-// The main menu's buttons and the high-score label.
+// The main menu's handlers: a new game, the high-score list shown and hidden, and Exit.
 #include "app/unit1.h"
+#include "scene/score_texts.h"
 
 namespace vantrel {
 
@@ -14,6 +15,15 @@ void TForm1::ExitMouseUp(TGLBaseSceneObject*, TMouseButton, TShiftState, int, in
 
 void TForm1::ScoreBoardMouseUp(TGLBaseSceneObject*, TMouseButton, TShiftState, int, int) {
   ScoreBoard->Visible = false;
+}
+
+void TForm1::ScoresMouseUp(TGLBaseSceneObject*, TMouseButton, TShiftState, int, int) {
+  const THighScoreText scores = LoadHighScoreText(scoreStore_, scoreFolder_);
+  if (!scores.error.empty()) {
+    errors_.Report(scores.error);
+    return;
+  }
+  ScoreBoard->Caption = scores.text;
 }
 
 }  // namespace vantrel
