@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   store.ReplaceFile(ScoreFilePath(folder), before);
 
   const THighScoreText board = LoadHighScoreText(store, folder);
-  Check(board.error.empty(), "a readable file gives no error");
+  Check(!board.error.has_value(), "a readable file gives no error");
   Check(board.text.size() <= kLongestBoard, "the board's text is bounded");
   const std::vector<std::string> lines = SplitLines(before);
   const TRankValues values = ValuesByName(lines);
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(board.text.find(ShownValue(values[r])) != std::string::npos, "every rank is shown");
   }
 
-  Check(RecordFinalScore(store, folder, score).empty(), "recording succeeds");
+  Check(!RecordFinalScore(store, folder, score).has_value(), "recording succeeds");
   const std::string after = store.ReadWholeFile(ScoreFilePath(folder)).bytes;
   const std::vector<std::string> newLines = SplitLines(after);
   Check(JoinLinesCrLf(newLines) == after, "the written file is CR LF lines");

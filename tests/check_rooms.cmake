@@ -1,7 +1,8 @@
 # Checks the rooms of src/ by folder: each includes only itself and the rooms below it; only gl/
 # and sdl/ include OpenGL headers (sdl/ for the context and the window system's extensions); only
 # sdl/ includes SDL. The entry point, app/main.cpp, joins the form to the window system and may
-# include sdl/'s headers, but no SDL or OpenGL header itself.
+# include sdl/'s headers, but no SDL or OpenGL header itself. The rules take one header of the
+# engine, the file I/O status that their score store passes on as it is (plain types, no calls).
 # Run with: cmake -DSOURCE_DIR=<repo> -P check_rooms.cmake
 cmake_minimum_required(VERSION 3.25)
 set(rooms game engine scene app gl sdl)
@@ -35,7 +36,9 @@ foreach(room ${rooms})
     endif()
     file(STRINGS "${f}" includes REGEX "^[ \t]*#[ \t]*include")
     foreach(line ${includes})
-      if(line MATCHES "\"([a-z_]+)/")
+      if(room STREQUAL "game" AND line MATCHES "\"engine/file_status\\.h\"")
+        # the one header of the engine that the rules may include
+      elseif(line MATCHES "\"([a-z_]+)/")
         if(NOT CMAKE_MATCH_1 IN_LIST allowed)
           list(APPEND failures "${name}: ${line} (${room}/ may include only its own folder and the rooms below it)")
         endif()

@@ -14,12 +14,12 @@ class TDemoScoreStore final : public IScoreStore {
  public:
   TFileContents ReadWholeFile(const std::string& path) override {
     const auto it = files_.find(path);
-    if (it == files_.end()) return {TReadStatus::missing, {}};
-    return {TReadStatus::ok, it->second};
+    if (it == files_.end()) return {TFileStatus::missing, {}};
+    return {TFileStatus::ok, it->second};
   }
-  bool ReplaceFile(const std::string& path, std::string_view contents) override {
+  TFileStatus ReplaceFile(const std::string& path, std::string_view contents) override {
     files_[path] = std::string(contents);
-    return true;
+    return TFileStatus::ok;
   }
 
  private:

@@ -27,7 +27,7 @@ TForm1::TForm1(TFormEnvironment env)
   statsText_.reserve(kTextRoom);
   txtStats->Text.reserve(kTextRoom);
   txtInfo->Text.reserve(kTextRoom);
-  Gui.ErrorReport = &errors_;
+  ReportSceneErrorsTo(*this, errors_);
   GLSceneViewer.SceneRoot = &GLScene1.Objects;
   GLSceneViewer.Camera = GLCamera1;
   BindHandlers();

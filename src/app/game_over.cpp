@@ -10,8 +10,9 @@ void TForm1::GameOverStep() {
   if (!scoreRecorded_) {
     scoreRecorded_ = true;
     txtInfo->Text.assign(GameOverText(players[1].score));
-    const std::string error = RecordFinalScore(scoreStore_, scoreFolder_, players[1].score);
-    if (!error.empty()) errors_.Report(error);
+    if (const auto message = RecordFinalScore(scoreStore_, scoreFolder_, players[1].score)) {
+      errors_.Report(*message);
+    }
   }
   txtInfo->Position.x = static_cast<float>(GLSceneViewer.Width) / 2 - 200;
   txtInfo->Position.y = static_cast<float>(GLSceneViewer.Height) / 2;

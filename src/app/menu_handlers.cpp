@@ -19,8 +19,8 @@ void TForm1::ScoreBoardMouseUp(TGLBaseSceneObject*, TMouseButton, TShiftState, i
 
 void TForm1::ScoresMouseUp(TGLBaseSceneObject*, TMouseButton, TShiftState, int, int) {
   const THighScoreText scores = LoadHighScoreText(scoreStore_, scoreFolder_);
-  if (!scores.error.empty()) {
-    errors_.Report(scores.error);
+  if (scores.error) {
+    errors_.Report(*scores.error);
     return;
   }
   ScoreBoard->Caption = scores.text;

@@ -14,7 +14,7 @@ class TPosixScoreStore final : public IScoreStore {
  public:
   explicit TPosixScoreStore(IFileLayer& files = PosixFileLayer()) : files_(files) {}
   TFileContents ReadWholeFile(const std::string& path) override;
-  bool ReplaceFile(const std::string& path, std::string_view contents) override;
+  TFileStatus ReplaceFile(const std::string& path, std::string_view contents) override;
 
  private:
   IFileLayer& files_;

@@ -10,6 +10,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string>
+
+#include "engine/error_report.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VANTREL_LEAK_CHECKED 1
@@ -219,9 +222,9 @@ void TGLWindowsBitmapFont::EnsureLoaded() {
 
   // Without a face every character still advances the pen, so that layouts keep their shape;
   // its quads are empty and nothing is seen.
-  std::fprintf(stderr, "Vantrel: no font for \"%s\" %d px%s (%s); its texts are not drawn\n",
-               faceName_.c_str(), charHeight_, bold_ ? " bold" : "", why.c_str());
-  std::fflush(stderr);
+  (ErrorReport != nullptr ? *ErrorReport : StandardErrorReport())
+      .Report("No font for \"" + faceName_ + "\" " + std::to_string(charHeight_) + " px" +
+              (bold_ ? " bold" : "") + " (" + why + "); its texts are not drawn");
   const int advance = std::max(1, charHeight_ / 2);
   for (TImpl::TGlyph& g : impl_->Glyphs) g = {0, 0, 0, 0, 0, 0, advance};
   impl_->Ascent = std::max(0, charHeight_ * 3 / 4);

@@ -13,6 +13,8 @@ namespace vantrel {
 // A font of a given face, character height in pixels and style. The face is looked up through
 // fontconfig, which falls back to a plain sans-serif where the named face is missing. The atlas
 // is built on first use; its glyphs are white, so a text takes its colour from whoever draws it.
+class IErrorReport;
+
 class TGLWindowsBitmapFont {
  public:
   TGLWindowsBitmapFont(std::string faceName, int charHeight, bool bold);
@@ -26,6 +28,9 @@ class TGLWindowsBitmapFont {
   // Pixels from the top of one line to the top of the next: the glyph cell plus one.
   int LineSpacing() const { return charHeight_ + 2 + 1; }
 
+  // Where a face that cannot be loaded is reported; standard error when none is set.
+  IErrorReport* ErrorReport = nullptr;
+
   // Loads the face from this file instead of asking fontconfig; call before the first use.
   void SetFontFile(std::string path) { fontFile_ = std::move(path); }
 
@@ -38,8 +43,8 @@ class TGLWindowsBitmapFont {
   // top-left corner at origin, rounded to whole pixels. A line is a glyph cell of
   // CharHeight() + 2 pixels, the character cell 1 pixel below its top, all glyphs on one
   // baseline. CR starts a new line at origin.x; LF and other characters draw nothing. Without a
-  // usable font file the quads are empty, the pen still advances, and the problem is written
-  // once to standard error.
+  // usable font file the quads are empty, the pen still advances, and the problem is reported
+  // once.
   void LayoutText(const std::string& text, glm::vec2 origin, glm::vec4 color,
                   std::vector<TOverlayQuad>& out);
   // Width in pixels of the widest line and the height of all lines of text.

@@ -11,6 +11,10 @@ class IErrorReport {
   virtual void Report(const std::string& message) = 0;
 };
 
+// Writes each message to standard error: the report of engine objects that are given no other
+// (tools and tests that build them alone).
+IErrorReport& StandardErrorReport();
+
 // Adds a full stop to a message that ends in a letter or digit.
 std::string WithFullStop(const std::string& message);
 

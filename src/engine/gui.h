@@ -78,6 +78,7 @@ class TGLGuiLayout {
   // there, it is looked for in the program's data folders (beside the executable, then
   // where an installation keeps them).
   std::string SkinFileName;
+  // Where an unusable skin picture is reported; standard error when none is set.
   IErrorReport* ErrorReport = nullptr;
 
   // The skin picture, or nullptr when it could not be read (reported once).

@@ -144,11 +144,7 @@ const TGLImage* TGLGuiLayout::Skin() {
   }
   if (!skin_) {
     const std::string message = "Could not open file: " + SkinFileName;
-    if (ErrorReport != nullptr) {
-      ErrorReport->Report(message);
-    } else {
-      std::fprintf(stderr, "%s\n", message.c_str());
-    }
+    (ErrorReport != nullptr ? *ErrorReport : StandardErrorReport()).Report(message);
   }
   return skin_.get();
 }

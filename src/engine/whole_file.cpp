@@ -89,57 +89,58 @@ bool IsTemporaryNameOf(std::string_view entry, std::string_view fileName) {
   return std::all_of(unique.begin(), unique.end(), IsLetterOrDigit);
 }
 
-TWholeFile ReadWholeFile(IFileLayer& files, const std::string& path, std::size_t maxBytes) {
+TFileContents ReadWholeFile(IFileLayer& files, const std::string& path, std::size_t maxBytes) {
   // Not blocking, so that a pipe of that name cannot stall the caller.
   TOpenFile file(files, files.Open(path, O_RDONLY | O_NONBLOCK));
   if (file.get() < 0) {
-    return {errno == ENOENT ? TWholeFileStatus::missing : TWholeFileStatus::failed, {}};
+    return {errno == ENOENT ? TFileStatus::missing : TFileStatus::failed, {}};
   }
   const long long size = files.RegularFileSize(file.get());
-  if (size < 0) return {TWholeFileStatus::failed, {}};
-  if (static_cast<unsigned long long>(size) > maxBytes) return {TWholeFileStatus::tooLarge, {}};
+  if (size < 0) return {TFileStatus::failed, {}};
+  if (static_cast<unsigned long long>(size) > maxBytes) return {TFileStatus::tooLarge, {}};
 
-  TWholeFile result{TWholeFileStatus::ok, {}};
+  TFileContents result{TFileStatus::ok, {}};
   // One byte more than the size, so that the end of the file is seen without growing; a file
   // that grows while it is read is read on, within the limit.
-  result.Bytes.resize(static_cast<std::size_t>(size) + 1);
+  result.bytes.resize(static_cast<std::size_t>(size) + 1);
   std::size_t used = 0;
   for (;;) {
-    if (used == result.Bytes.size()) {
-      if (used > maxBytes) return {TWholeFileStatus::tooLarge, {}};
-      result.Bytes.resize(used + kReadChunk);
+    if (used == result.bytes.size()) {
+      if (used > maxBytes) return {TFileStatus::tooLarge, {}};
+      result.bytes.resize(used + kReadChunk);
     }
     const ssize_t n =
-        files.Read(file.get(), result.Bytes.data() + used, result.Bytes.size() - used);
+        files.Read(file.get(), result.bytes.data() + used, result.bytes.size() - used);
     if (n > 0) {
       used += static_cast<std::size_t>(n);
     } else if (n == 0) {
-      if (used > maxBytes) return {TWholeFileStatus::tooLarge, {}};
-      result.Bytes.resize(used);
+      if (used > maxBytes) return {TFileStatus::tooLarge, {}};
+      result.bytes.resize(used);
       return result;
     } else if (errno != EINTR) {
-      return {TWholeFileStatus::failed, {}};
+      return {TFileStatus::failed, {}};
     }
   }
 }
 
-bool ReplaceWholeFile(IFileLayer& files, const std::string& path, std::string_view contents) {
+TFileStatus ReplaceWholeFile(IFileLayer& files, const std::string& path,
+                             std::string_view contents) {
   const std::string folder = FolderOf(path);
   const std::string name = NameOf(path);
   std::string temporary = folder + "/." + name + ".XXXXXX";
 
   TOpenFile file(files, files.MakeTemporary(temporary));
-  if (file.get() < 0) return false;
+  if (file.get() < 0) return TFileStatus::failed;
   const int oldMode = files.ModeOf(path);
   (void)files.SetMode(file.get(), oldMode >= 0 ? oldMode : kNewFileMode);
   const bool written = WriteAll(files, file.get(), contents) && files.Sync(file.get()) == 0;
   if (!file.Close() || !written || files.Rename(temporary, path) != 0) {
     (void)files.Unlink(temporary);
-    return false;
+    return TFileStatus::failed;
   }
   FlushFolder(files, folder);
   RemoveLeftovers(files, folder, name);
-  return true;
+  return TFileStatus::ok;
 }
 
 }  // namespace vantrel

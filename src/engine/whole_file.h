@@ -7,29 +7,23 @@
 #include <string_view>
 
 #include "engine/file_layer.h"
+#include "engine/file_status.h"
 
 namespace vantrel {
-
-enum class TWholeFileStatus { ok, missing, failed, tooLarge };
-
-struct TWholeFile {
-  TWholeFileStatus Status = TWholeFileStatus::failed;
-  std::string Bytes;
-};
 
 // The bytes of the regular file at `path`. `missing` when there is no such file; `failed` when
 // it cannot be read or is no regular file (a folder, a pipe: never waited on); `tooLarge` when
 // it holds more than `maxBytes`.
-TWholeFile ReadWholeFile(IFileLayer& files, const std::string& path, std::size_t maxBytes);
+TFileContents ReadWholeFile(IFileLayer& files, const std::string& path, std::size_t maxBytes);
 
 // Puts `contents` in place of the file at `path`, creating it if need be: writes a temporary
 // file ".NAME.XXXXXX" in the same folder, flushes it to disk, renames it over the old one and
 // flushes the folder, so that a reader, even after a crash or a kill at any moment, finds the old
 // file or the new one, whole. The new file keeps the old one's permission bits. False when that
-// cannot be done; the old file is then left as it was and the temporary file removed. After a
-// successful replacement the temporary files that earlier replacements of the same file left
-// behind when they were killed are removed.
-bool ReplaceWholeFile(IFileLayer& files, const std::string& path, std::string_view contents);
+// cannot be done (`failed`); the old file is then left as it was and the temporary file removed.
+// After a successful replacement the temporary files that earlier replacements of the same file
+// left behind when they were killed are removed.
+TFileStatus ReplaceWholeFile(IFileLayer& files, const std::string& path, std::string_view contents);
 
 // Whether `entry` is a name that the replacement of the file `fileName` gives its temporary
 // file: "." + fileName + "." and six letters or digits.

@@ -99,7 +99,9 @@ bool BeatenBy(const std::string& value, int score) {
 }
 
 TScoreFileFault FaultOf(const TFileContents& file) {
-  return file.status == TReadStatus::failed ? TScoreFileFault::cannotRead : TScoreFileFault::none;
+  return file.status == TFileStatus::ok || file.status == TFileStatus::missing
+             ? TScoreFileFault::none
+             : TScoreFileFault::cannotRead;
 }
 
 }  // namespace
@@ -189,13 +191,13 @@ std::string ScoreFilePath(const std::string& folder) {
 
 TScoreList ReadScoreList(IScoreStore& store, const std::string& folder) {
   const TFileContents file = store.ReadWholeFile(ScoreFilePath(folder));
-  if (file.status != TReadStatus::ok) return {{}, FaultOf(file)};
+  if (file.status != TFileStatus::ok) return {{}, FaultOf(file)};
   return {SplitLines(file.bytes), TScoreFileFault::none};
 }
 
 TScoreBoard ReadScoreBoard(IScoreStore& store, const std::string& folder) {
   const TFileContents file = store.ReadWholeFile(ScoreFilePath(folder));
-  if (file.status != TReadStatus::ok) return {{}, FaultOf(file)};
+  if (file.status != TFileStatus::ok) return {{}, FaultOf(file)};
   return {RankValues(file.bytes), TScoreFileFault::none};
 }
 
@@ -203,7 +205,7 @@ TScoreFileFault StoreFinalScore(IScoreStore& store, const std::string& folder, i
   TScoreList list = ReadScoreList(store, folder);
   if (list.fault != TScoreFileFault::none) return list.fault;
   EnterScore(list.lines, score);
-  if (!store.ReplaceFile(ScoreFilePath(folder), JoinLinesCrLf(list.lines))) {
+  if (store.ReplaceFile(ScoreFilePath(folder), JoinLinesCrLf(list.lines)) != TFileStatus::ok) {
     return TScoreFileFault::cannotWrite;
   }
   return TScoreFileFault::none;

@@ -5,25 +5,20 @@
 #include <string>
 #include <string_view>
 
+#include "engine/file_status.h"
+
 namespace vantrel {
-
-enum class TReadStatus { ok, missing, failed };
-
-struct TFileContents {
-  TReadStatus status = TReadStatus::failed;
-  std::string bytes;
-};
 
 class IScoreStore {
  public:
   virtual ~IScoreStore() = default;
-  // The file's bytes; `missing` when there is no such file, `failed` when it exists but cannot
-  // be read.
+  // The file's bytes; `missing` when there is no such file, `failed` or `tooLarge` when it
+  // exists but cannot be read.
   virtual TFileContents ReadWholeFile(const std::string& path) = 0;
   // Puts `contents` in place of the file in one step, creating it if need be: a reader, even
-  // after a crash, finds the old file or the new one, whole. False when that cannot be done;
+  // after a crash, finds the old file or the new one, whole. `failed` when that cannot be done;
   // the old file is then left as it was.
-  virtual bool ReplaceFile(const std::string& path, std::string_view contents) = 0;
+  virtual TFileStatus ReplaceFile(const std::string& path, std::string_view contents) = 0;
 };
 
 }  // namespace vantrel

@@ -1,6 +1,8 @@
 // Builds the form's scene tree: menu, play area, seas, markers' groups, outlines, panels, texts.
 #include "scene/form_scene.h"
 
+#include <array>
+
 #include "scene/textures.h"
 
 namespace vantrel {
@@ -242,12 +244,23 @@ void BuildFormScene(TFormScene& s) {
   SetUpFireEffect(s);
 }
 
+namespace {
+
+std::array<TGLWindowsBitmapFont*, 5> Fonts(TFormScene& s) {
+  return {s.GLWindowsBitmapFont1.get(), s.CaptionFont1.get(), s.cf2.get(), s.WinFont2.get(),
+          s.WinFont.get()};
+}
+
+}  // namespace
+
+void ReportSceneErrorsTo(TFormScene& s, IErrorReport& errors) {
+  s.Gui.ErrorReport = &errors;
+  for (TGLWindowsBitmapFont* font : Fonts(s)) font->ErrorReport = &errors;
+}
+
 void LoadSceneResources(TFormScene& s) {
   s.Gui.Skin();
-  for (auto* font : {s.GLWindowsBitmapFont1.get(), s.CaptionFont1.get(), s.cf2.get(),
-                     s.WinFont2.get(), s.WinFont.get()}) {
-    font->Atlas();
-  }
+  for (TGLWindowsBitmapFont* font : Fonts(s)) font->Atlas();
 }
 
 }  // namespace vantrel

@@ -86,7 +86,10 @@ struct TFormScene {
 void BuildFormScene(TFormScene& scene);
 
 // Reads the skin picture and rasterises every font now, so that no frame has to and a picture
-// that cannot be read is reported before the first frame (through Gui.ErrorReport).
+// that cannot be read is reported before the first frame (see ReportSceneErrorsTo).
 void LoadSceneResources(TFormScene& scene);
+
+// The skin picture and the fonts report what cannot be loaded here.
+void ReportSceneErrorsTo(TFormScene& scene, IErrorReport& errors);
 
 }  // namespace vantrel

@@ -42,25 +42,26 @@ std::string HighScoreText(const TRankValues& values) {
   return text;
 }
 
-std::string ScoreFileMessage(TScoreFileFault fault) {
+std::optional<std::string> ScoreFileMessage(TScoreFileFault fault) {
   switch (fault) {
     case TScoreFileFault::none:
-      return {};
+      return std::nullopt;
     case TScoreFileFault::cannotRead:
       return kCannotOpenScoreFile;
     case TScoreFileFault::cannotWrite:
       return kCannotCreateScoreFile;
   }
-  return {};
+  return std::nullopt;
 }
 
 THighScoreText LoadHighScoreText(IScoreStore& store, const std::string& folder) {
   const TScoreBoard board = ReadScoreBoard(store, folder);
   if (board.fault != TScoreFileFault::none) return {{}, ScoreFileMessage(board.fault)};
-  return {HighScoreText(board.values), {}};
+  return {HighScoreText(board.values), std::nullopt};
 }
 
-std::string RecordFinalScore(IScoreStore& store, const std::string& folder, int score) {
+std::optional<std::string> RecordFinalScore(IScoreStore& store, const std::string& folder,
+                                            int score) {
   return ScoreFileMessage(StoreFinalScore(store, folder, score));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,18 +27,19 @@ std::string ShownValue(std::string_view value);
 // "High scores:" and the ten ranks with their values, as the menu's score board shows them.
 std::string HighScoreText(const TRankValues& values);
 
-// The message for a fault of the file; empty for none.
-std::string ScoreFileMessage(TScoreFileFault fault);
+// The message to report for a fault of the file; none for none.
+std::optional<std::string> ScoreFileMessage(TScoreFileFault fault);
 
-// The text for the "Scores" button, or the error message to report (then keep the caption).
+// The text for the "Scores" button, or the message to report (then the caption stays).
 struct THighScoreText {
   std::string text;
-  std::string error;
+  std::optional<std::string> error;
 };
 THighScoreText LoadHighScoreText(IScoreStore& store, const std::string& folder);
 
 // Once, at the end of the game: enters the final score into the file. Returns the message to
-// report, or an empty string; on a failure the file stays as it was.
-std::string RecordFinalScore(IScoreStore& store, const std::string& folder, int score);
+// report, if any; on a failure the file stays as it was.
+std::optional<std::string> RecordFinalScore(IScoreStore& store, const std::string& folder,
+                                            int score);
 
 }  // namespace vantrel

@@ -20,17 +20,17 @@ glm::vec3 THeadlessBackend::PixelToWorld(TGLFullScreenViewer& viewer, int x, int
 }
 
 TFileContents TMemoryScoreStore::ReadWholeFile(const std::string& path) {
-  if (failReads) return {TReadStatus::failed, {}};
+  if (failReads) return {TFileStatus::failed, {}};
   const auto it = files.find(path);
-  if (it == files.end()) return {TReadStatus::missing, {}};
-  return {TReadStatus::ok, it->second};
+  if (it == files.end()) return {TFileStatus::missing, {}};
+  return {TFileStatus::ok, it->second};
 }
 
-bool TMemoryScoreStore::ReplaceFile(const std::string& path, std::string_view contents) {
-  if (failReplaces) return false;
+TFileStatus TMemoryScoreStore::ReplaceFile(const std::string& path, std::string_view contents) {
+  if (failReplaces) return TFileStatus::failed;
   ++replaces;
   files[path] = std::string(contents);
-  return true;
+  return TFileStatus::ok;
 }
 
 TFormHarness::TFormHarness(int width, int height, IScoreStore* store, std::string scoreFolder) {

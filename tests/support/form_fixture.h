@@ -52,7 +52,7 @@ class THeadlessBackend final : public IViewerBackend {
 class TMemoryScoreStore final : public IScoreStore {
  public:
   TFileContents ReadWholeFile(const std::string& path) override;
-  bool ReplaceFile(const std::string& path, std::string_view contents) override;
+  TFileStatus ReplaceFile(const std::string& path, std::string_view contents) override;
   std::map<std::string, std::string> files;
   bool failReads = false;
   bool failReplaces = false;

@@ -55,10 +55,10 @@ TEST(DemoPlayer, PlaysAWholeGameThroughTheMouseHandlers) {
 
 TEST(DemoScoreStore, StartsEmptyAndKeepsWritesInMemory) {
   TDemoScoreStore store;
-  EXPECT_EQ(store.ReadWholeFile("/home/ann/score.txt").status, TReadStatus::missing);
-  ASSERT_TRUE(store.ReplaceFile("/home/ann/score.txt", "1=650\r\n"));
+  EXPECT_EQ(store.ReadWholeFile("/home/ann/score.txt").status, TFileStatus::missing);
+  ASSERT_EQ(store.ReplaceFile("/home/ann/score.txt", "1=650\r\n"), TFileStatus::ok);
   const TFileContents back = store.ReadWholeFile("/home/ann/score.txt");
-  EXPECT_EQ(back.status, TReadStatus::ok);
+  EXPECT_EQ(back.status, TFileStatus::ok);
   EXPECT_EQ(back.bytes, "1=650\r\n");
 }
 

@@ -58,18 +58,18 @@ class PosixScoreStore : public ::testing::Test {
 };
 
 TEST_F(PosixScoreStore, ReadsMissingAndExistingFiles) {
-  EXPECT_EQ(store_.ReadWholeFile(path_).status, TReadStatus::missing);
+  EXPECT_EQ(store_.ReadWholeFile(path_).status, TFileStatus::missing);
   const std::string bytes("1=5\r\n\0binary\n", 13);
   WriteFile(bytes);
   const TFileContents read = store_.ReadWholeFile(path_);
-  EXPECT_EQ(read.status, TReadStatus::ok);
+  EXPECT_EQ(read.status, TFileStatus::ok);
   EXPECT_EQ(read.bytes, bytes);
 }
 
 TEST_F(PosixScoreStore, AFolderInPlaceOfTheFileCannotBeReadOrReplaced) {
   fs::create_directory(path_);
-  EXPECT_EQ(store_.ReadWholeFile(path_).status, TReadStatus::failed);
-  EXPECT_FALSE(store_.ReplaceFile(path_, "1=1\r\n"));
+  EXPECT_EQ(store_.ReadWholeFile(path_).status, TFileStatus::failed);
+  EXPECT_EQ(store_.ReplaceFile(path_, "1=1\r\n"), TFileStatus::failed);
   EXPECT_TRUE(fs::is_directory(path_));
   EXPECT_EQ(EntriesInFolder(), 1);  // no temporary file left behind
   EXPECT_EQ(RecordFinalScore(store_, folder_, 10), "Cannot open file score.txt");
@@ -86,7 +86,7 @@ TEST_F(PosixScoreStore, APipeInPlaceOfTheFileIsRefusedWithoutWaiting) {
 TEST_F(PosixScoreStore, ReplacesWholeAndKeepsThePermissions) {
   WriteFile("old contents that are longer than the new ones\n");
   ::chmod(path_.c_str(), 0640);
-  ASSERT_TRUE(store_.ReplaceFile(path_, "new"));
+  ASSERT_EQ(store_.ReplaceFile(path_, "new"), TFileStatus::ok);
   EXPECT_EQ(Contents(), "new");
   struct stat st;
   ASSERT_EQ(::stat(path_.c_str(), &st), 0);
@@ -96,16 +96,16 @@ TEST_F(PosixScoreStore, ReplacesWholeAndKeepsThePermissions) {
 
 TEST_F(PosixScoreStore, AMissingFolderCannotBeWritten) {
   const std::string elsewhere = folder_ + "/no-such-folder/score.txt";
-  EXPECT_EQ(store_.ReadWholeFile(elsewhere).status, TReadStatus::missing);
-  EXPECT_FALSE(store_.ReplaceFile(elsewhere, "x"));
+  EXPECT_EQ(store_.ReadWholeFile(elsewhere).status, TFileStatus::missing);
+  EXPECT_EQ(store_.ReplaceFile(elsewhere, "x"), TFileStatus::failed);
   EXPECT_EQ(RecordFinalScore(store_, folder_ + "/no-such-folder", 10),
             "Cannot create file score.txt");
 }
 
 TEST_F(PosixScoreStore, GameOverCreatesAMissingFileAndRanksIntoAnExistingOne) {
-  EXPECT_EQ(RecordFinalScore(store_, folder_, 75), "");
+  EXPECT_EQ(RecordFinalScore(store_, folder_, 75), std::nullopt);
   EXPECT_EQ(Contents(), "1=75\r\n");
-  EXPECT_EQ(RecordFinalScore(store_, folder_, 90), "");
+  EXPECT_EQ(RecordFinalScore(store_, folder_, 90), std::nullopt);
   EXPECT_EQ(Contents(), "1=90\r\n2=75\r\n");
 }
 
@@ -133,7 +133,7 @@ TEST_F(PosixScoreStore, LeftoversOfKilledWritersGoWithTheNextReplacementAndNothi
   EXPECT_EQ(RecordFinalScore(failing, folder_, 20), "Cannot create file score.txt");
   for (const std::string& name : leftovers) EXPECT_TRUE(Entries().count(name)) << name;
 
-  EXPECT_EQ(RecordFinalScore(store_, folder_, 20), "");
+  EXPECT_EQ(RecordFinalScore(store_, folder_, 20), std::nullopt);
   std::set<std::string> expected = others;
   expected.insert({"score.txt", ".score.txt.QWERTY", ".score.txt.LINK01"});
   EXPECT_EQ(Entries(), expected);
@@ -191,7 +191,7 @@ TEST_F(PosixScoreStore, AFailingOrFullDiskKeepsTheOldListWhole) {
     EXPECT_EQ(Contents(), old);
     EXPECT_EQ(Entries(), std::set<std::string>{"score.txt"});
     // The same disk, working again: the list gets the score.
-    EXPECT_EQ(RecordFinalScore(store_, folder_, 450), "");
+    EXPECT_EQ(RecordFinalScore(store_, folder_, 450), std::nullopt);
     EXPECT_EQ(Contents(), "1=500\r\n2=450\r\n# comment\r\n3=400\r\n");
   }
 }
@@ -226,7 +226,7 @@ TEST_F(PosixScoreStore, AReadOnlyFolderOnDiskAtGameOver) {
     GTEST_SKIP() << "root writes into a folder of mode 555; the file layer test covers it";
   WriteFile("1=500\r\n");
   ::chmod(folder_.c_str(), 0555);
-  EXPECT_EQ(LoadHighScoreText(store_, folder_).error, "");
+  EXPECT_EQ(LoadHighScoreText(store_, folder_).error, std::nullopt);
   EXPECT_EQ(RecordFinalScore(store_, folder_, 900), "Cannot create file score.txt");
   ::chmod(folder_.c_str(), 0700);
   EXPECT_EQ(Contents(), "1=500\r\n");
@@ -243,7 +243,7 @@ TEST_F(PosixScoreStore, AnOversizedFileIsRefusedAndKept) {
   EXPECT_EQ(RecordFinalScore(store, folder_, 900), "Cannot open file score.txt");
   EXPECT_EQ(Contents(), "1=500\r\n");
   layer.reportedSize = static_cast<long long>(kScoreFileMaxBytes);
-  EXPECT_EQ(LoadHighScoreText(store, folder_).error, "");
+  EXPECT_EQ(LoadHighScoreText(store, folder_).error, std::nullopt);
 }
 
 // A large list, so that a write that is not atomic would be caught half done.
@@ -262,7 +262,7 @@ std::string ScoreList(int top) {
 TEST_F(PosixScoreStore, AKilledWriterLeavesTheOldOrTheNewListWhole) {
   const std::string first = ScoreList(1000);
   const std::string second = ScoreList(2000);
-  ASSERT_TRUE(store_.ReplaceFile(path_, first));
+  ASSERT_EQ(store_.ReplaceFile(path_, first), TFileStatus::ok);
   std::mt19937 random(20261216);
   std::uniform_int_distribution<int> delay(0, 12000);  // microseconds
   int sawFirst = 0, sawSecond = 0;
@@ -289,7 +289,7 @@ TEST_F(PosixScoreStore, AKilledWriterLeavesTheOldOrTheNewListWhole) {
     ASSERT_TRUE(WIFSIGNALED(status));
 
     const TFileContents now = store_.ReadWholeFile(path_);
-    ASSERT_EQ(now.status, TReadStatus::ok) << "attempt " << attempt;
+    ASSERT_EQ(now.status, TFileStatus::ok) << "attempt " << attempt;
     ASSERT_TRUE(now.bytes == first || now.bytes == second)
         << "attempt " << attempt << ": " << now.bytes.size() << " bytes";
     (now.bytes == second ? sawSecond : sawFirst) += 1;
@@ -298,7 +298,7 @@ TEST_F(PosixScoreStore, AKilledWriterLeavesTheOldOrTheNewListWhole) {
   EXPECT_GT(sawSecond, 0) << "no writer ever got its new list in place";
   EXPECT_GT(sawFirst, 0);
 
-  ASSERT_TRUE(store_.ReplaceFile(path_, second));
+  ASSERT_EQ(store_.ReplaceFile(path_, second), TFileStatus::ok);
   EXPECT_EQ(Entries(), std::set<std::string>{"score.txt"});
 }
 

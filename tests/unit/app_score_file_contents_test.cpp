@@ -79,14 +79,14 @@ TEST_F(BadScoreFile, TheBoardShowsABoundedTextAndGameOverKeepsEveryLine) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
 
     const THighScoreText board = LoadHighScoreText(store_, folder_);
-    EXPECT_EQ(board.error, "");
+    EXPECT_EQ(board.error, std::nullopt);
     EXPECT_LE(board.text.size(), kLongestBoard);
     EXPECT_EQ(board.text.substr(0, 14 + c.firstRank.size()), "High scores:\n\r" + c.firstRank);
     EXPECT_NE(board.text.find("\n\r2) " + c.secondValue + " \n\r"), std::string::npos);
 
-    EXPECT_EQ(RecordFinalScore(store_, folder_, 85), "");
+    EXPECT_EQ(RecordFinalScore(store_, folder_, 85), std::nullopt);
     const TFileContents after = store_.ReadWholeFile(path);
-    ASSERT_EQ(after.status, TReadStatus::ok);
+    ASSERT_EQ(after.status, TFileStatus::ok);
     EXPECT_EQ(after.bytes.size(), c.after.size());
     EXPECT_TRUE(after.bytes == c.after);  // not printed: some are megabytes long
   }
@@ -94,11 +94,11 @@ TEST_F(BadScoreFile, TheBoardShowsABoundedTextAndGameOverKeepsEveryLine) {
 
 TEST_F(BadScoreFile, AMissingFileShowsTheLabelsAndGameOverCreatesIt) {
   const THighScoreText board = LoadHighScoreText(store_, folder_);
-  EXPECT_EQ(board.error, "");
+  EXPECT_EQ(board.error, std::nullopt);
   EXPECT_EQ(board.text,
             "High scores:\n\r1)  \n\r2)  \n\r3)  \n\r4)  \n\r5)  \n\r6)  \n\r7)  \n\r8)  \n\r"
             "9)  \n\r10) \n\r");
-  EXPECT_EQ(RecordFinalScore(store_, folder_, -15), "");
+  EXPECT_EQ(RecordFinalScore(store_, folder_, -15), std::nullopt);
   EXPECT_EQ(store_.ReadWholeFile(folder_ + "/score.txt").bytes, "1=-15\r\n");
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/bitmap_font.h"
+#include "form_fixture.h"
 
 namespace vantrel {
 namespace {
@@ -134,21 +135,32 @@ TEST(BitmapFont, ExtentIsTheWidestLineAndTheCellsOfAllLines) {
   EXPECT_EQ(font.TextExtent("Exit\t~"), glm::vec2(narrow, 21));
 }
 
-TEST(BitmapFont, WithoutAFontFileTextsLayOutAsEmptyQuadsAndTheProblemIsToldOnce) {
-  TGLWindowsBitmapFont font("MS Sans Serif", 19, false);
-  font.SetFontFile("/nonexistent/vantrel/font.ttf");
-  ::testing::internal::CaptureStderr();
-  std::vector<TOverlayQuad> quads;
-  font.LayoutText("Ok\n\rOk", {5, 5}, kRed, quads);
-  font.LayoutText("Again", {5, 5}, kRed, quads);
-  const glm::vec2 extent = font.TextExtent("Ok\rOk");
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(quads.size(), 9u);
-  for (const TOverlayQuad& q : quads) EXPECT_EQ(q.P0, q.P1);
-  EXPECT_EQ(extent.y, 2.0f * 22 - 1);
-  EXPECT_TRUE(font.ResolvedFile().empty());
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_NE(err.find("MS Sans Serif"), std::string::npos);
+// The problem goes to the font's error report (the player's message box in the game), or to
+// standard error where none is set; once either way.
+TEST(BitmapFont, WithoutAFontFileTextsLayOutAsEmptyQuadsAndTheProblemIsReportedOnce) {
+  for (const bool withReport : {true, false}) {
+    SCOPED_TRACE(withReport ? "with an error report" : "to standard error");
+    TGLWindowsBitmapFont font("MS Sans Serif", 19, false);
+    font.SetFontFile("/nonexistent/vantrel/font.ttf");
+    test_support::TRecordingErrors errors;
+    if (withReport) font.ErrorReport = &errors;
+    ::testing::internal::CaptureStderr();
+    std::vector<TOverlayQuad> quads;
+    font.LayoutText("Ok\n\rOk", {5, 5}, kRed, quads);
+    font.LayoutText("Again", {5, 5}, kRed, quads);
+    const glm::vec2 extent = font.TextExtent("Ok\rOk");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(quads.size(), 9u);
+    for (const TOverlayQuad& q : quads) EXPECT_EQ(q.P0, q.P1);
+    EXPECT_EQ(extent.y, 2.0f * 22 - 1);
+    EXPECT_TRUE(font.ResolvedFile().empty());
+    const std::vector<std::string> expectedReports =
+        withReport ? errors.messages : std::vector<std::string>{err};
+    ASSERT_EQ(expectedReports.size(), 1u);
+    EXPECT_NE(expectedReports[0].find("MS Sans Serif"), std::string::npos) << expectedReports[0];
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), withReport ? 0 : 1) << err;
+    EXPECT_EQ(errors.messages.size(), withReport ? 1u : 0u);
+  }
 }
 
 }  // namespace

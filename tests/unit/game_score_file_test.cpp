@@ -20,16 +20,16 @@ class TMemoryStore final : public IScoreStore {
  public:
   TFileContents ReadWholeFile(const std::string& path) override {
     ++readCount;
-    if (failReads) return {TReadStatus::failed, {}};
+    if (failReads) return {TFileStatus::failed, {}};
     const auto it = files.find(path);
-    if (it == files.end()) return {TReadStatus::missing, {}};
-    return {TReadStatus::ok, it->second};
+    if (it == files.end()) return {TFileStatus::missing, {}};
+    return {TFileStatus::ok, it->second};
   }
-  bool ReplaceFile(const std::string& path, std::string_view contents) override {
+  TFileStatus ReplaceFile(const std::string& path, std::string_view contents) override {
     ++replaceCount;
-    if (failReplace) return false;
+    if (failReplace) return TFileStatus::failed;
     files[path] = std::string(contents);
-    return true;
+    return TFileStatus::ok;
   }
 
   std::map<std::string, std::string> files;
@@ -195,12 +195,12 @@ TEST(EnterScore, OtherLinesAndNamesStayInPlace) {
 
 TEST(RecordFinalScore, AMissingFileIsAnEmptyListAndGetsCreated) {
   TMemoryStore store;
-  EXPECT_EQ(RecordFinalScore(store, "/opt/vantrel", 260), "");
+  EXPECT_EQ(RecordFinalScore(store, "/opt/vantrel", 260), std::nullopt);
   EXPECT_EQ(store.files.at("/opt/vantrel/score.txt"), "1=260\r\n");
 
   TMemoryStore empty;
   const THighScoreText view = LoadHighScoreText(empty, "/opt/vantrel/");
-  EXPECT_EQ(view.error, "");
+  EXPECT_EQ(view.error, std::nullopt);
   EXPECT_EQ(view.text, HighScoreText(TRankValues{}));
 }
 
@@ -209,7 +209,7 @@ TEST(RecordFinalScore, RewritesEveryLineEndAsCrLf) {
     TMemoryStore store;
     store.files["dir/score.txt"] = file;
     const Lines before = SplitLines(file);
-    EXPECT_EQ(RecordFinalScore(store, "dir", 45), "");
+    EXPECT_EQ(RecordFinalScore(store, "dir", 45), std::nullopt);
     const std::string& written = store.files.at("dir/score.txt");
     Lines expected = before;
     EnterScore(expected, 45);
