@@ -42,12 +42,12 @@ struct TGame {
 
   TGame() {
     TFormEnvironment env;
-    env.FrameClock = &clock;
-    env.TimeOfDay = &timeOfDay;
-    env.Errors = &errors;
-    env.ViewerBackend = std::make_unique<TSdlViewerBackend>();
-    env.ScoreStore = &scores;
-    env.ScoreFolder = "/bench";
+    env.frameClock = &clock;
+    env.timeOfDay = &timeOfDay;
+    env.errors = &errors;
+    env.viewerBackend = std::make_unique<TSdlViewerBackend>();
+    env.scoreStore = &scores;
+    env.scoreFolder = "/bench";
     form = std::make_unique<TForm1>(std::move(env));
     Form1 = form.get();
   }

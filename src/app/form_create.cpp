@@ -17,12 +17,12 @@ constexpr std::size_t kTextRoom = 256;
 }  // namespace
 
 TForm1::TForm1(TFormEnvironment env)
-    : GLSceneViewer(*env.FrameClock, std::move(env.ViewerBackend)),
-      cad(*env.FrameClock, *env.Errors),
-      timeOfDay_(*env.TimeOfDay),
-      errors_(*env.Errors),
-      scoreStore_(*env.ScoreStore),
-      scoreFolder_(std::move(env.ScoreFolder)) {
+    : GLSceneViewer(*env.frameClock, std::move(env.viewerBackend)),
+      cad(*env.frameClock, *env.errors),
+      timeOfDay_(*env.timeOfDay),
+      errors_(*env.errors),
+      scoreStore_(*env.scoreStore),
+      scoreFolder_(std::move(env.scoreFolder)) {
   BuildFormScene(*this);
   statsText_.reserve(kTextRoom);
   txtStats->Text.reserve(kTextRoom);

@@ -67,13 +67,13 @@ int main(int argc, char** argv) {
 
   try {
     TFormEnvironment env;
-    env.FrameClock = &frameClock;
-    env.TimeOfDay = &timeOfDay;
-    env.Errors = &errors;
-    env.ViewerBackend = std::make_unique<TSdlViewerBackend>();
+    env.frameClock = &frameClock;
+    env.timeOfDay = &timeOfDay;
+    env.errors = &errors;
+    env.viewerBackend = std::make_unique<TSdlViewerBackend>();
     // The demo's scores stay in memory: it never touches the player's list.
-    env.ScoreStore = options->demo ? static_cast<IScoreStore*>(&demoScores) : &playerScores;
-    env.ScoreFolder = ChooseScoreFolder();
+    env.scoreStore = options->demo ? static_cast<IScoreStore*>(&demoScores) : &playerScores;
+    env.scoreFolder = ChooseScoreFolder();
     TForm1 form(std::move(env));
     Form1 = &form;
 

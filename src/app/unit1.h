@@ -23,13 +23,13 @@ inline constexpr int kEscapeKey = 27;
 // What the form needs from outside: time, the error report, the window system (none when
 // headless) and where the high-score file lives.
 struct TFormEnvironment {
-  IMonotonicClock* FrameClock = nullptr;
-  ITimeOfDayClock* TimeOfDay = nullptr;
-  IErrorReport* Errors = nullptr;
-  std::unique_ptr<IViewerBackend> ViewerBackend;  // null: no window, no OpenGL
-  IScoreStore* ScoreStore = nullptr;
+  IMonotonicClock* frameClock = nullptr;
+  ITimeOfDayClock* timeOfDay = nullptr;
+  IErrorReport* errors = nullptr;
+  std::unique_ptr<IViewerBackend> viewerBackend;  // null: no window, no OpenGL
+  IScoreStore* scoreStore = nullptr;
   // The folder of the executable, where score.txt lives.
-  std::string ScoreFolder;
+  std::string scoreFolder;
 };
 
 class TForm1 : public TGameState, public TFormScene {

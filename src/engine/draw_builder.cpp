@@ -131,7 +131,7 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
   const glm::mat4 m = parent * object->LocalMatrix();
   TDrawData& out = *out_;
   switch (object->Kind()) {
-    case TObjectKind::Cube: {
+    case TObjectKind::cube: {
       auto* cube = static_cast<TGLCube*>(object);
       const glm::mat4 model =
           glm::scale(m, glm::vec3(cube->CubeWidth, cube->CubeHeight, cube->CubeDepth));
@@ -175,7 +175,7 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
       }
       break;
     }
-    case TObjectKind::Frustum: {
+    case TObjectKind::frustum: {
       auto* frustum = static_cast<TGLFrustrum*>(object);
       TDigest d;
       d.Of(m).Of(frustum->Material.Diffuse).Of(frustum->Material.Texture.get());
@@ -187,7 +187,7 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
       items_.push_back(TItem{KeyOf(frustum, 0), d.Value(), rect});
       break;
     }
-    case TObjectKind::HeightField: {
+    case TObjectKind::heightField: {
       auto* field = static_cast<TGLHeightField*>(object);
       field->BuildMeshIfNeeded();
       if (field->ColumnCount() >= 2 && field->RowCount() >= 2) {
@@ -200,28 +200,28 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
       }
       break;
     }
-    case TObjectKind::Lines:
+    case TObjectKind::lines:
       CollectLines(*static_cast<TGLLines*>(object), m);
       break;
-    case TObjectKind::XYZGrid:
+    case TObjectKind::xyzGrid:
       CollectGrid(*static_cast<TGLXYZGrid*>(object), m);
       break;
-    case TObjectKind::LightSource:
+    case TObjectKind::lightSource:
       if (out.Light == nullptr) {
         out.Light = static_cast<TGLLightSource*>(object);
         out.LightPosition = glm::vec3(m[3]);
       }
       break;
-    case TObjectKind::HUDText:
-    case TObjectKind::Panel:
-    case TObjectKind::Button:
-    case TObjectKind::Label:
+    case TObjectKind::hudText:
+    case TObjectKind::panel:
+    case TObjectKind::button:
+    case TObjectKind::label:
       CollectOverlay(object);
       break;
-    case TObjectKind::DummyCube:
-    case TObjectKind::Camera:
-    case TObjectKind::SpaceText:
-    case TObjectKind::ParticleFXRenderer:
+    case TObjectKind::dummyCube:
+    case TObjectKind::camera:
+    case TObjectKind::spaceText:
+    case TObjectKind::particleFxRenderer:
       break;
   }
   for (std::size_t i = 0; i < object->Count(); ++i) Collect(object->Child(i), m);
@@ -306,7 +306,7 @@ void TDrawDataBuilder::CollectGrid(const TGLXYZGrid& grid, const glm::mat4& m) {
 }
 
 void TDrawDataBuilder::CollectOverlay(TGLBaseSceneObject* object) {
-  if (object->Kind() == TObjectKind::HUDText) {
+  if (object->Kind() == TObjectKind::hudText) {
     auto* text = static_cast<TGLHUDText*>(object);
     AddText(text, 0, text->BitmapFont, text->Text, glm::vec2(text->Position), text->ModulateColor);
     return;
@@ -314,7 +314,7 @@ void TDrawDataBuilder::CollectOverlay(TGLBaseSceneObject* object) {
   auto* control = static_cast<TGLBaseControl*>(object);
   const glm::vec2 topLeft{control->Left(), control->Top()};
   const glm::vec2 size{control->Width(), control->Height()};
-  if (object->Kind() == TObjectKind::Label) {
+  if (object->Kind() == TObjectKind::label) {
     if (control->BitmapFont == nullptr) return;
     const float y =
         control->Top() +
@@ -325,7 +325,7 @@ void TDrawDataBuilder::CollectOverlay(TGLBaseSceneObject* object) {
     return;
   }
   const std::string* skinName = &control->GuiLayoutName;
-  if (object->Kind() == TObjectKind::Button) {
+  if (object->Kind() == TObjectKind::button) {
     const auto* button = static_cast<TGLButton*>(object);
     if (button->Pressed) skinName = &button->GuiLayoutNamePressed;
   }
@@ -336,7 +336,7 @@ void TDrawDataBuilder::CollectOverlay(TGLBaseSceneObject* object) {
     AddBatch(skin, first);
     AddOverlayItem(control, 0, first, skin);
   }
-  if (object->Kind() == TObjectKind::Button && control->BitmapFont != nullptr &&
+  if (object->Kind() == TObjectKind::button && control->BitmapFont != nullptr &&
       !control->Caption.empty()) {
     glm::vec2 centerTopLeft = topLeft, centerSize = size;
     if (control->GuiLayout != nullptr) {

@@ -36,7 +36,7 @@ using TMouseEvent = std::function<void(TGLBaseSceneObject* sender, TMouseButton 
 class TGLHUDText : public TGLBaseSceneObject {
  public:
   explicit TGLHUDText(std::string name = {})
-      : TGLBaseSceneObject(TObjectKind::HUDText, std::move(name)) {}
+      : TGLBaseSceneObject(TObjectKind::hudText, std::move(name)) {}
   std::string Text;
   TGLWindowsBitmapFont* BitmapFont = nullptr;
   glm::vec4 ModulateColor{1.0f, 1.0f, 1.0f, 1.0f};
@@ -44,20 +44,20 @@ class TGLHUDText : public TGLBaseSceneObject {
 
 // Where a skin element goes in a control.
 enum class TGUIAlignment : std::uint8_t {
-  TopLeft,
-  Top,
-  TopRight,
-  Left,
-  Center,
-  Right,
-  BottomLeft,
-  Bottom,
-  BottomRight,
+  topLeft,
+  top,
+  topRight,
+  left,
+  center,
+  right,
+  bottomLeft,
+  bottom,
+  bottomRight,
 };
 
 // A rectangle of the skin picture, corners in pixels from the picture's top-left corner.
 struct TGUIElement {
-  TGUIAlignment Align = TGUIAlignment::Center;
+  TGUIAlignment Align = TGUIAlignment::center;
   glm::vec2 TopLeft{0.0f, 0.0f};
   glm::vec2 BottomRight{0.0f, 0.0f};
 };
@@ -142,7 +142,7 @@ class TGLBaseControl : public TGLBaseSceneObject {
   void HandleMouseMove(TShiftState shift, int x, int y);
 
  private:
-  enum class TMouseKind { Down, Up, Move };
+  enum class TMouseKind { down, up, move };
   bool Route(TMouseKind kind, TMouseButton button, TShiftState shift, int x, int y);
   bool AcceptsAt(int x, int y) const;
 
@@ -152,7 +152,7 @@ class TGLBaseControl : public TGLBaseSceneObject {
 
 class TGLPanel : public TGLBaseControl {
  public:
-  explicit TGLPanel(std::string name = {}) : TGLBaseControl(TObjectKind::Panel, std::move(name)) {}
+  explicit TGLPanel(std::string name = {}) : TGLBaseControl(TObjectKind::panel, std::move(name)) {}
 };
 
 // A panel that shows GuiLayoutNamePressed while pressed and draws its caption centred.
@@ -162,7 +162,7 @@ class TGLButton : public TGLBaseControl {
   static constexpr float kCaptionRaise = 2.0f;
 
   explicit TGLButton(std::string name = {})
-      : TGLBaseControl(TObjectKind::Button, std::move(name)) {}
+      : TGLBaseControl(TObjectKind::button, std::move(name)) {}
   std::string GuiLayoutNamePressed;
   // The next three are kept as the form's record; nothing reads them: a focused button looks
   // like any other, and buttons are neither grouped nor latched.
@@ -184,12 +184,12 @@ class TGLLabel : public TGLBaseControl {
   static constexpr float kCaptionIndent = 8.0f;
   static constexpr float kCaptionRaise = 1.0f;
 
-  explicit TGLLabel(std::string name = {}) : TGLBaseControl(TObjectKind::Label, std::move(name)) {}
+  explicit TGLLabel(std::string name = {}) : TGLBaseControl(TObjectKind::label, std::move(name)) {}
 };
 
 inline bool IsControl(const TGLBaseSceneObject* o) {
   const TObjectKind k = o->Kind();
-  return k == TObjectKind::Panel || k == TObjectKind::Button || k == TObjectKind::Label;
+  return k == TObjectKind::panel || k == TObjectKind::button || k == TObjectKind::label;
 }
 
 }  // namespace vantrel

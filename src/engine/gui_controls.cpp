@@ -24,13 +24,13 @@ bool TGLBaseControl::Route(TMouseKind kind, TMouseButton button, TShiftState shi
     if (static_cast<TGLBaseControl*>(child)->Route(kind, button, shift, x, y)) return true;
   }
   switch (kind) {
-    case TMouseKind::Down:
+    case TMouseKind::down:
       HandleMouseDown(button, shift, x, y);
       break;
-    case TMouseKind::Up:
+    case TMouseKind::up:
       HandleMouseUp(button, shift, x, y);
       break;
-    case TMouseKind::Move:
+    case TMouseKind::move:
       HandleMouseMove(shift, x, y);
       break;
   }
@@ -38,15 +38,15 @@ bool TGLBaseControl::Route(TMouseKind kind, TMouseButton button, TShiftState shi
 }
 
 bool TGLBaseControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  return Route(TMouseKind::Down, button, shift, x, y);
+  return Route(TMouseKind::down, button, shift, x, y);
 }
 
 bool TGLBaseControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  return Route(TMouseKind::Up, button, shift, x, y);
+  return Route(TMouseKind::up, button, shift, x, y);
 }
 
 bool TGLBaseControl::MouseMove(TShiftState shift, int x, int y) {
-  return Route(TMouseKind::Move, TMouseButton::mbLeft, shift, x, y);
+  return Route(TMouseKind::move, TMouseButton::mbLeft, shift, x, y);
 }
 
 void TGLBaseControl::HandleMouseDown(TMouseButton button, TShiftState shift, int x, int y) {

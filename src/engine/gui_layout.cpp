@@ -90,35 +90,35 @@ glm::vec4 PlainColor(const std::string& component) {
 void AddDefaultSkinComponents(TGLGuiLayout& layout) {
   using A = TGUIAlignment;
   AddComponent(layout, "panel",
-               {{A::Center, {11, 65}, {40, 94}},
-                {A::TopLeft, {8, 62}, {13, 67}},
-                {A::Top, {11, 62}, {40, 66}},
-                {A::Left, {8, 65}, {12, 94}},
-                {A::TopRight, {38, 62}, {43, 67}},
-                {A::Right, {39, 65}, {43, 94}},
-                {A::BottomLeft, {8, 92}, {13, 97}},
-                {A::Bottom, {11, 93}, {40, 97}},
-                {A::BottomRight, {38, 92}, {43, 97}}});
+               {{A::center, {11, 65}, {40, 94}},
+                {A::topLeft, {8, 62}, {13, 67}},
+                {A::top, {11, 62}, {40, 66}},
+                {A::left, {8, 65}, {12, 94}},
+                {A::topRight, {38, 62}, {43, 67}},
+                {A::right, {39, 65}, {43, 94}},
+                {A::bottomLeft, {8, 92}, {13, 97}},
+                {A::bottom, {11, 93}, {40, 97}},
+                {A::bottomRight, {38, 92}, {43, 97}}});
   AddComponent(layout, "button_up",
-               {{A::TopLeft, {41, 31}, {44, 36}},
-                {A::Top, {44, 31}, {54, 36}},
-                {A::TopRight, {54, 31}, {57, 36}},
-                {A::Left, {41, 36}, {44, 45}},
-                {A::Center, {44, 36}, {54, 44}},
-                {A::Right, {54, 36}, {57, 44}},
-                {A::BottomLeft, {41, 44}, {44, 49}},
-                {A::Bottom, {44, 44}, {54, 49}},
-                {A::BottomRight, {54, 44}, {57, 49}}});
+               {{A::topLeft, {41, 31}, {44, 36}},
+                {A::top, {44, 31}, {54, 36}},
+                {A::topRight, {54, 31}, {57, 36}},
+                {A::left, {41, 36}, {44, 45}},
+                {A::center, {44, 36}, {54, 44}},
+                {A::right, {54, 36}, {57, 44}},
+                {A::bottomLeft, {41, 44}, {44, 49}},
+                {A::bottom, {44, 44}, {54, 49}},
+                {A::bottomRight, {54, 44}, {57, 49}}});
   AddComponent(layout, "button_down",
-               {{A::TopLeft, {58, 31}, {61, 36}},
-                {A::Top, {61, 31}, {71, 36}},
-                {A::TopRight, {71, 31}, {74, 36}},
-                {A::Left, {58, 36}, {61, 45}},
-                {A::Center, {61, 36}, {71, 45}},
-                {A::Right, {71, 36}, {74, 45}},
-                {A::BottomLeft, {58, 45}, {61, 49}},
-                {A::Bottom, {61, 45}, {71, 49}},
-                {A::BottomRight, {71, 45}, {74, 49}}});
+               {{A::topLeft, {58, 31}, {61, 36}},
+                {A::top, {61, 31}, {71, 36}},
+                {A::topRight, {71, 31}, {74, 36}},
+                {A::left, {58, 36}, {61, 45}},
+                {A::center, {61, 36}, {71, 45}},
+                {A::right, {71, 36}, {74, 45}},
+                {A::bottomLeft, {58, 45}, {61, 49}},
+                {A::bottom, {61, 45}, {71, 49}},
+                {A::bottomRight, {71, 45}, {74, 49}}});
 }
 
 const TGLImage* TGLGuiLayout::Skin() {
@@ -162,10 +162,10 @@ void TGLGuiLayout::TileComponent(const std::string& name, glm::vec2 topLeft, glm
 
   using A = TGUIAlignment;
   const TNine nine(it->second);
-  const glm::vec2 tl = nine.Size(A::TopLeft), tr = nine.Size(A::TopRight);
-  const glm::vec2 bl = nine.Size(A::BottomLeft), br = nine.Size(A::BottomRight);
-  const float top = nine.Size(A::Top).y, bottom = nine.Size(A::Bottom).y;
-  const float left = nine.Size(A::Left).x, right = nine.Size(A::Right).x;
+  const glm::vec2 tl = nine.Size(A::topLeft), tr = nine.Size(A::topRight);
+  const glm::vec2 bl = nine.Size(A::bottomLeft), br = nine.Size(A::bottomRight);
+  const float top = nine.Size(A::top).y, bottom = nine.Size(A::bottom).y;
+  const float left = nine.Size(A::left).x, right = nine.Size(A::right).x;
 
   // Centre first, borders over it, corners last: where a corner is larger than the strips
   // beside it, the corner's pixels win.
@@ -174,15 +174,15 @@ void TGLGuiLayout::TileComponent(const std::string& name, glm::vec2 topLeft, glm
     glm::vec2 P0, P1;
   };
   const TRegion regions[] = {
-      {A::Center, {c0.x + left, c0.y + top}, {c1.x - right, c1.y - bottom}},
-      {A::Top, {c0.x + tl.x, c0.y}, {c1.x - tr.x, c0.y + top}},
-      {A::Bottom, {c0.x + bl.x, c1.y - bottom}, {c1.x - br.x, c1.y}},
-      {A::Left, {c0.x, c0.y + tl.y}, {c0.x + left, c1.y - bl.y}},
-      {A::Right, {c1.x - right, c0.y + tr.y}, {c1.x, c1.y - br.y}},
-      {A::TopLeft, c0, c0 + tl},
-      {A::TopRight, {c1.x - tr.x, c0.y}, {c1.x, c0.y + tr.y}},
-      {A::BottomLeft, {c0.x, c1.y - bl.y}, {c0.x + bl.x, c1.y}},
-      {A::BottomRight, c1 - br, c1},
+      {A::center, {c0.x + left, c0.y + top}, {c1.x - right, c1.y - bottom}},
+      {A::top, {c0.x + tl.x, c0.y}, {c1.x - tr.x, c0.y + top}},
+      {A::bottom, {c0.x + bl.x, c1.y - bottom}, {c1.x - br.x, c1.y}},
+      {A::left, {c0.x, c0.y + tl.y}, {c0.x + left, c1.y - bl.y}},
+      {A::right, {c1.x - right, c0.y + tr.y}, {c1.x, c1.y - br.y}},
+      {A::topLeft, c0, c0 + tl},
+      {A::topRight, {c1.x - tr.x, c0.y}, {c1.x, c0.y + tr.y}},
+      {A::bottomLeft, {c0.x, c1.y - bl.y}, {c0.x + bl.x, c1.y}},
+      {A::bottomRight, c1 - br, c1},
   };
   for (const TRegion& r : regions) {
     const TGUIElement* e = nine.Element[static_cast<std::size_t>(r.Align)];
@@ -203,8 +203,8 @@ void TGLGuiLayout::CenterRegion(const std::string& name, glm::vec2 topLeft, glm:
   if (it == Components.end()) return;
   using A = TGUIAlignment;
   const TNine nine(it->second);
-  const glm::vec2 lead(nine.Size(A::Left).x, nine.Size(A::Top).y);
-  const glm::vec2 trail(nine.Size(A::Right).x, nine.Size(A::Bottom).y);
+  const glm::vec2 lead(nine.Size(A::left).x, nine.Size(A::top).y);
+  const glm::vec2 trail(nine.Size(A::right).x, nine.Size(A::bottom).y);
   centerTopLeft = topLeft + lead;
   centerSize = glm::max(size - lead - trail, 0.0f);
 }

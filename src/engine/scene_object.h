@@ -13,20 +13,20 @@
 namespace vantrel {
 
 enum class TObjectKind : std::uint8_t {
-  DummyCube,
-  Cube,
-  Frustum,
-  HeightField,
-  Lines,
-  XYZGrid,
-  LightSource,
-  Camera,
-  SpaceText,
-  HUDText,
-  Panel,
-  Button,
-  Label,
-  ParticleFXRenderer,
+  dummyCube,
+  cube,
+  frustum,
+  heightField,
+  lines,
+  xyzGrid,
+  lightSource,
+  camera,
+  spaceText,
+  hudText,
+  panel,
+  button,
+  label,
+  particleFxRenderer,
 };
 
 // A node of the scene tree. Position, Direction, Up and Scale are given in the parent's frame;
@@ -87,7 +87,7 @@ class TGLBaseSceneObject {
 class TGLDummyCube : public TGLBaseSceneObject {
  public:
   explicit TGLDummyCube(std::string name = {})
-      : TGLBaseSceneObject(TObjectKind::DummyCube, std::move(name)) {}
+      : TGLBaseSceneObject(TObjectKind::dummyCube, std::move(name)) {}
 };
 
 // An RGBA picture held in memory, rows from the top. Version changes whenever the pixels do,
@@ -111,7 +111,7 @@ class TGLFireFXManager;
 class TGLCube : public TGLBaseSceneObject {
  public:
   explicit TGLCube(std::string name = {})
-      : TGLBaseSceneObject(TObjectKind::Cube, std::move(name)) {}
+      : TGLBaseSceneObject(TObjectKind::cube, std::move(name)) {}
   float CubeWidth = 1.0f;
   float CubeHeight = 1.0f;
   float CubeDepth = 1.0f;
@@ -125,7 +125,7 @@ class TGLCube : public TGLBaseSceneObject {
 class TGLFrustrum : public TGLBaseSceneObject {
  public:
   explicit TGLFrustrum(std::string name = {})
-      : TGLBaseSceneObject(TObjectKind::Frustum, std::move(name)) {}
+      : TGLBaseSceneObject(TObjectKind::frustum, std::move(name)) {}
   float BaseWidth = 2.0f;
   float BaseDepth = 1.0f;
   float ApexHeight = 2.0f;
@@ -159,7 +159,7 @@ class TGLHeightField : public TGLBaseSceneObject {
   };
 
   explicit TGLHeightField(std::string name = {})
-      : TGLBaseSceneObject(TObjectKind::HeightField, std::move(name)) {}
+      : TGLBaseSceneObject(TObjectKind::heightField, std::move(name)) {}
 
   TGLSamplingScale XSamplingScale;
   TGLSamplingScale YSamplingScale;
@@ -201,7 +201,7 @@ class TGLHeightField : public TGLBaseSceneObject {
 class TGLLines : public TGLBaseSceneObject {
  public:
   explicit TGLLines(std::string name = {})
-      : TGLBaseSceneObject(TObjectKind::Lines, std::move(name)) {}
+      : TGLBaseSceneObject(TObjectKind::lines, std::move(name)) {}
   std::vector<glm::vec3> Nodes;
   glm::vec4 LineColor{1.0f, 1.0f, 1.0f, 1.0f};
   float LineWidth = 1.0f;
@@ -215,7 +215,7 @@ class TGLLines : public TGLBaseSceneObject {
 class TGLXYZGrid : public TGLBaseSceneObject {
  public:
   explicit TGLXYZGrid(std::string name = {})
-      : TGLBaseSceneObject(TObjectKind::XYZGrid, std::move(name)) {}
+      : TGLBaseSceneObject(TObjectKind::xyzGrid, std::move(name)) {}
   TGLSamplingScale XSamplingScale{0.0f, 10.0f, 1.0f, 0.0f};
   TGLSamplingScale YSamplingScale{0.0f, 10.0f, 1.0f, 0.0f};
   glm::vec4 LineColor{1.0f, 1.0f, 1.0f, 1.0f};
@@ -228,7 +228,7 @@ class TGLXYZGrid : public TGLBaseSceneObject {
 class TGLLightSource : public TGLBaseSceneObject {
  public:
   explicit TGLLightSource(std::string name = {})
-      : TGLBaseSceneObject(TObjectKind::LightSource, std::move(name)) {}
+      : TGLBaseSceneObject(TObjectKind::lightSource, std::move(name)) {}
   glm::vec4 Ambient{0.0f, 0.0f, 0.0f, 1.0f};
   glm::vec4 Diffuse{1.0f, 1.0f, 1.0f, 1.0f};
   // Specular and SpotCutOff are kept as the form's record; nothing reads them: the light has no
@@ -244,7 +244,7 @@ class TGLLightSource : public TGLBaseSceneObject {
 class TGLCamera : public TGLBaseSceneObject {
  public:
   explicit TGLCamera(std::string name = {})
-      : TGLBaseSceneObject(TObjectKind::Camera, std::move(name)) {}
+      : TGLBaseSceneObject(TObjectKind::camera, std::move(name)) {}
   TGLBaseSceneObject* TargetObject = nullptr;
   float FocalLength = 100.0f;
   float DepthOfView = 1000.0f;
@@ -258,7 +258,7 @@ class TGLCamera : public TGLBaseSceneObject {
 class TGLSpaceText : public TGLBaseSceneObject {
  public:
   explicit TGLSpaceText(std::string name = {})
-      : TGLBaseSceneObject(TObjectKind::SpaceText, std::move(name)) {}
+      : TGLBaseSceneObject(TObjectKind::spaceText, std::move(name)) {}
   std::string Text;
 };
 
@@ -266,7 +266,7 @@ class TGLSpaceText : public TGLBaseSceneObject {
 class TGLParticleFXRenderer : public TGLBaseSceneObject {
  public:
   explicit TGLParticleFXRenderer(std::string name = {})
-      : TGLBaseSceneObject(TObjectKind::ParticleFXRenderer, std::move(name)) {}
+      : TGLBaseSceneObject(TObjectKind::particleFxRenderer, std::move(name)) {}
 };
 
 }  // namespace vantrel

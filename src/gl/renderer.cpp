@@ -456,7 +456,7 @@ TGLRenderer::TImpl::TFrustumGpu& TGLRenderer::TImpl::FrustumGpu(const TGLFrustru
 }
 
 void TGLRenderer::TImpl::DrawMesh(const TMeshDraw& d) {
-  if (d.Object->Kind() == TObjectKind::Frustum) {
+  if (d.Object->Kind() == TObjectKind::frustum) {
     const auto* frustum = static_cast<const TGLFrustrum*>(d.Object);
     TFrustumGpu& g = FrustumGpu(frustum);
     const glm::vec4 shape{frustum->BaseWidth, frustum->BaseDepth, frustum->ApexHeight,

@@ -21,12 +21,12 @@ class FormPlacementIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
     TFormEnvironment env;
-    env.FrameClock = &clock_;
-    env.TimeOfDay = &timeOfDay_;
-    env.Errors = &errors_;
-    env.ViewerBackend = std::make_unique<TSdlViewerBackend>(true);
-    env.ScoreStore = &store_;
-    env.ScoreFolder = "/nonexistent";
+    env.frameClock = &clock_;
+    env.timeOfDay = &timeOfDay_;
+    env.errors = &errors_;
+    env.viewerBackend = std::make_unique<TSdlViewerBackend>(true);
+    env.scoreStore = &store_;
+    env.scoreFolder = "/nonexistent";
     form_ = std::make_unique<TForm1>(std::move(env));
     ASSERT_TRUE(form_->GLSceneViewer.IsActive());
   }

@@ -35,14 +35,14 @@ TFileStatus TMemoryScoreStore::ReplaceFile(const std::string& path, std::string_
 
 TFormHarness::TFormHarness(int width, int height, IScoreStore* store, std::string scoreFolder) {
   TFormEnvironment env;
-  env.FrameClock = &clock;
-  env.TimeOfDay = &timeOfDay;
-  env.Errors = &errors;
+  env.frameClock = &clock;
+  env.timeOfDay = &timeOfDay;
+  env.errors = &errors;
   auto b = std::make_unique<THeadlessBackend>(width, height);
   backend = b.get();
-  env.ViewerBackend = std::move(b);
-  env.ScoreStore = store != nullptr ? store : &scores;
-  env.ScoreFolder = std::move(scoreFolder);
+  env.viewerBackend = std::move(b);
+  env.scoreStore = store != nullptr ? store : &scores;
+  env.scoreFolder = std::move(scoreFolder);
   form = std::make_unique<TForm1>(std::move(env));
 }
 

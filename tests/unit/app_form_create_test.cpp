@@ -90,7 +90,7 @@ TEST(FormStartup, EverySideHasItsOwnParkedMarkersOfOneColourPerClass) {
   int texts = 0;
   for (std::size_t i = 0; i < f.GLScene1.Objects.Count(); ++i) {
     const TGLBaseSceneObject* o = f.GLScene1.Objects.Child(i);
-    if (o->Kind() != TObjectKind::SpaceText) continue;
+    if (o->Kind() != TObjectKind::spaceText) continue;
     ++texts;
     EXPECT_EQ(static_cast<const TGLSpaceText*>(o)->Text, "1");
     EXPECT_EQ(o->Position, glm::vec3(-1, -10, 0));

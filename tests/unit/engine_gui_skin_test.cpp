@@ -107,23 +107,23 @@ TEST_F(SkinFixture, ButtonTilesCoverTheControlWithUnstretchedPiecesOfTheRightEle
       // The piece sits in the region of its element's alignment.
       const glm::vec2 rel0 = q.P0 - origin, rel1 = q.P1 - origin;
       switch (e->Align) {
-        case A::TopLeft:
+        case A::topLeft:
           EXPECT_EQ(rel0, glm::vec2(0, 0));
           break;
-        case A::BottomRight:
+        case A::bottomRight:
           EXPECT_EQ(rel1, size);
           break;
-        case A::Top:
+        case A::top:
           EXPECT_EQ(rel0.y, 0);
           EXPECT_GE(rel0.x, 3);
           EXPECT_LE(rel1.x, size.x - 3);
           break;
-        case A::Left:
+        case A::left:
           EXPECT_EQ(rel0.x, 0);
           EXPECT_GE(rel0.y, 5);
           EXPECT_LE(rel1.y, size.y - 5);
           break;
-        case A::Center:
+        case A::center:
           EXPECT_GE(rel0.x, 3);
           EXPECT_GE(rel0.y, 5);
           EXPECT_LE(rel1.x, size.x - 3);
@@ -187,8 +187,8 @@ TEST_F(SkinFixture, PanelCornersAreDrawnOverTheNarrowerStripsAtTheirOwnSize) {
   // The panel's corners are 5 x 5 but its strips 4 deep: the corner comes last and wins.
   std::vector<TOverlayQuad> quads;
   Gui.TileComponent("panel", {0, 0}, {300, 200}, quads);
-  const TGUIElement* topLeft = Find(Gui, "panel", TGUIAlignment::TopLeft);
-  const TGUIElement* bottomRight = Find(Gui, "panel", TGUIAlignment::BottomRight);
+  const TGUIElement* topLeft = Find(Gui, "panel", TGUIAlignment::topLeft);
+  const TGUIElement* bottomRight = Find(Gui, "panel", TGUIAlignment::bottomRight);
   int lastCover00 = -1, lastCover44 = -1;
   for (std::size_t i = 0; i < quads.size(); ++i) {
     const TOverlayQuad& q = quads[i];
@@ -400,8 +400,8 @@ TEST_F(CommittedSkin, ElementsLieInsideAndRepeatSeamlessly) {
       const int x0 = static_cast<int>(e.TopLeft.x), y0 = static_cast<int>(e.TopLeft.y);
       const int x1 = static_cast<int>(e.BottomRight.x), y1 = static_cast<int>(e.BottomRight.y);
       ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= Skin.Width && y1 <= Skin.Height);
-      const bool repeatsAcross = e.Align == A::Top || e.Align == A::Bottom || e.Align == A::Center;
-      const bool repeatsDown = e.Align == A::Left || e.Align == A::Right || e.Align == A::Center;
+      const bool repeatsAcross = e.Align == A::top || e.Align == A::bottom || e.Align == A::center;
+      const bool repeatsDown = e.Align == A::left || e.Align == A::right || e.Align == A::center;
       for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
           if (repeatsAcross) {
@@ -418,7 +418,7 @@ TEST_F(CommittedSkin, ElementsLieInsideAndRepeatSeamlessly) {
 
 TEST_F(CommittedSkin, FacesAreLightAndThePressedButtonIsDarker) {
   const auto face = [&](const char* component) {
-    const glm::vec2 p = Find(Gui, component, TGUIAlignment::Center)->TopLeft;
+    const glm::vec2 p = Find(Gui, component, TGUIAlignment::center)->TopLeft;
     const glm::ivec3 c = At(static_cast<int>(p.x), static_cast<int>(p.y));
     return 0.2126f * static_cast<float>(c.r) + 0.7152f * static_cast<float>(c.g) +
            0.0722f * static_cast<float>(c.b);
