@@ -86,7 +86,7 @@ bool PassSpentTurn(TGameState& state) {
 }
 
 std::optional<TComputerShot> ResolveComputerShot(TGameState& state, TRandomSource& random,
-                                           ITimeOfDayClock& clock) {
+                                                 ITimeOfDayClock& clock) {
   TPlayerState& player = state.players[1];
   TPlayerState& computer = state.players[2];
   if (IsGameOver(state) || computer.shotsFired >= kMaxShots || !AnyUnshotCell(player.board)) {

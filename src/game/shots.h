@@ -49,6 +49,6 @@ struct TComputerShot {
 // Nothing, and no change, once the game is over, when the computer has fired 100 shots or when
 // no cell of 1..10 is left unshot, so that the search always ends.
 std::optional<TComputerShot> ResolveComputerShot(TGameState& state, TRandomSource& random,
-                                           ITimeOfDayClock& clock);
+                                                 ITimeOfDayClock& clock);
 
 }  // namespace vantrel

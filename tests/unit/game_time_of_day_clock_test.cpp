@@ -1,6 +1,4 @@
 // The system's time of day in milliseconds, which seeds the random source.
-#include "game/time_of_day_clock.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,8 @@
 #include <ctime>
 #include <optional>
 #include <string>
+
+#include "game/time_of_day_clock.h"
 
 namespace vantrel {
 namespace {

@@ -1,9 +1,9 @@
 // Number formats and the exact status texts.
-#include "scene/hud_texts.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
+
+#include "scene/hud_texts.h"
 
 namespace vantrel {
 namespace {

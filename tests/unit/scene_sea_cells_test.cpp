@@ -1,12 +1,11 @@
 // Sample points to cells, cell colours and picked coordinates to cells.
-#include "scene/sea_cells.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "scene/pick_cell.h"
+#include "scene/sea_cells.h"
 
 namespace vantrel {
 namespace {

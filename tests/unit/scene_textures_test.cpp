@@ -1,9 +1,9 @@
 // The scene's pictures: sizes, sameness from run to run, and the look each one must have.
-#include "scene/textures.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "scene/textures.h"
 
 namespace vantrel {
 namespace {
