@@ -1,6 +1,8 @@
 // Builds the form's scene tree: menu, play area, seas, markers' groups, outlines, panels, texts.
 #include "scene/form_scene.h"
 
+#include "engine/program_paths.h"
+
 #include "scene/textures.h"
 
 namespace vantrel {
@@ -227,6 +229,7 @@ void BuildFormScene(TFormScene& s) {
   s.WinFont2 = std::make_unique<TGLWindowsBitmapFont>("MS Sans Serif", 13, false);
   s.WinFont = std::make_unique<TGLWindowsBitmapFont>("MS Sans Serif", 11, false);
   s.Gui.SkinFileName = "data/GUI\\DefaultSkin.bmp";
+  s.Gui.ReadsWorkingFolder = RunsBesideItsData("data");
   AddDefaultSkinComponents(s.Gui);
 
   BuildMenu(s);
