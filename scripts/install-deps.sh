@@ -23,8 +23,9 @@ if [ "${1:-}" = "--test" ]; then
     desktop-file-utils appstream groff-base man-db dpkg-dev fakeroot lintian)
 fi
 if [ "${1:-}" = "--bench" ]; then
-  # bench.sh runs the game and the bare program under an Xvfb server of its own.
-  packages+=(xvfb xauth)
+  # bench.sh runs the game and the bare program under an Xvfb server of its own, and drives the
+  # game into placement and the battle for the idle rows.
+  packages+=(xvfb xauth xdotool)
 fi
 
 missing=()

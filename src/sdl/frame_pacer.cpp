@@ -12,12 +12,16 @@ void TFramePacer::SetRefreshRate(int refreshHz) {
 double TFramePacer::AfterPresent(double now) {
   if (!enabled_) return 0.0;
   if (!havePresent_) {
-    // The first frame after a start or a pause sets the beat; it is not measured.
+    // The first frame after a start or a pause sets the beat; its length is not known.
     havePresent_ = true;
     lastPresent_ = now;
     due_ = now;
     lastSleep_ = 0.0;
-    return 0.0;
+    if (pacing_) {
+      due_ += period_;
+      lastSleep_ = period_;
+    }
+    return lastSleep_;
   }
   const double unpaced = std::max(0.0, now - lastPresent_ - lastSleep_);
   lastPresent_ = now;
