@@ -12,12 +12,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Vantrel developers <vantrel@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "single-player naval battle in 3-D")
+# The summary above is the description's first line; this is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "single-player naval battle in 3-D
- Place a fleet of eleven ships on a ten by ten sea with the mouse, then take
- turns with the computer firing at each other's fleet until one side is sunk.
- Hits score by the class of the ship struck, misses cost points, and the best
- scores go into a list of ten. Plays full screen or in a window.")
+    "Place a fleet of eleven ships on a ten by ten sea with the mouse, then take
+turns with the computer firing at each other's fleet until one side is sunk.
+Hits score by the class of the ship struck, misses cost points, and the best
+scores go into a list of ten. Plays full screen or in a window.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The fonts are found through fontconfig at run time, not linked: name the package that the
 # game's texts fall back to on Debian.
