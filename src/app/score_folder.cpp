@@ -40,7 +40,8 @@ std::string XdgScoreFolder(const char* xdgDataHome, const char* home, const char
 
 std::string ChooseScoreFolder() {
   if (RunsBesideItsData("data")) return ExecutableFolder().string();
-  const std::string folder = XdgScoreFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), PasswordHome());
+  const std::string folder =
+      XdgScoreFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), PasswordHome());
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   return folder;

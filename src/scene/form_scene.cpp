@@ -2,7 +2,6 @@
 #include "scene/form_scene.h"
 
 #include "engine/program_paths.h"
-
 #include "scene/textures.h"
 
 namespace vantrel {

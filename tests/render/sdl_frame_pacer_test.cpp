@@ -33,8 +33,7 @@ TEST(FramePacer, PresentsThatReturnAtOnceAreSpacedOneRefreshPeriodApart) {
       {60, 1.0 / 60, 0.0002},  // the menu: almost nothing to draw
       {60, 1.0 / 60, 0.003},   // placement
       {0, 1.0 / 60, 0.001},    // rate unknown (Xvfb reports 0 Hz): 60 Hz
-      {75, 1.0 / 75, 0.001},
-      {144, 1.0 / 144, 0.001},
+      {75, 1.0 / 75, 0.001},  {144, 1.0 / 144, 0.001},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hz);
