@@ -6,9 +6,15 @@
 # frame and peak resident memory (a second into the menu, and through all four views) beside
 # the bare program's. Installs what is missing, builds in build-bench/ and runs under Xvfb
 # servers of its own on free display numbers.
+# Last, the idle rows: CPU time of the game and its X server together over 10 s in the menu,
+# placement and the battle waiting for the player (bench/idle_cpu.sh), with the game's frames
+# paced as a player gets them.
 #   ./bench.sh            the full run (a few minutes)
 #   ./bench.sh --quick    fewer frames and runs, for a first look
 set -euo pipefail
+# Frame times and start-up are measured unpaced: frames back to back, as where the display waits
+# for no retrace, so that a frame's cost is not hidden in the pacer's sleep. The idle rows unset it.
+export VANTREL_UNPACED=1
 cd "$(dirname "$0")"
 root=$(pwd)
 
@@ -119,6 +125,7 @@ budget_of() { case "$1" in menu) echo 2 ;; *) echo 3 ;; esac; }
       printf "| peak resident memory, through all four views | %s | %.1f MB | %.1f MB | %.2f | 1.3 | %s |\n", s, gv / 1024, br / 1024, r3, (r3 <= 1.3) ? "ok" : "MISSED"
     }'
   done <"$scratch/startup"
+  env -u VANTREL_UNPACED bench/idle_cpu.sh build-bench 10
 }
 echo
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(($(grep MemTotal /proc/meminfo | awk '{print $2}') / 1024 / 1024)) GB, $(cat "$scratch/renderer") under Xvfb, $(date -u +%Y-%m-%d)"

@@ -6,6 +6,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libglm-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev googletest libbenchmark-dev
+  libpng-dev
 )
 if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--headless" ]; then
   # A virtual X server, for the demo on a machine without a display (./run.sh) and for the tests.
@@ -15,12 +16,16 @@ if [ "${1:-}" = "--test" ]; then
   # xfonts-base: the X server's core fonts, which SDL's message boxes need under Xvfb.
   # clang and its runtimes (libFuzzer, sanitizers) build the fuzz targets.
   # desktop-file-utils and appstream: the validators of the installed .desktop file and metadata.
+  # groff-base and man-db: the manual page rendered with warnings as errors, and `man -l`.
+  # dpkg-dev, fakeroot and lintian: the Debian package built by cpack, its dependencies found
+  # from the binary (dpkg-shlibdeps), and checked.
   packages+=(xdotool imagemagick x11-utils clang-format python3 clang libclang-rt-14-dev
-    desktop-file-utils appstream)
+    desktop-file-utils appstream groff-base man-db dpkg-dev fakeroot lintian)
 fi
 if [ "${1:-}" = "--bench" ]; then
-  # bench.sh runs the game and the bare program under an Xvfb server of its own.
-  packages+=(xvfb xauth)
+  # bench.sh runs the game and the bare program under an Xvfb server of its own, and drives the
+  # game into placement and the battle for the idle rows.
+  packages+=(xvfb xauth xdotool)
 fi
 
 missing=()

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "build_config.h"
+
 namespace vantrel {
 
 namespace {
@@ -44,6 +46,31 @@ std::optional<TCommandLine> ParseCommandLine(int argc, const char* const* argv,
       ++i;
       line.cellPixelsWidth = w;
       line.cellPixelsHeight = h;
+    } else if (arg == "--window") {
+      line.window = true;
+      // The size is optional: a following argument that is no size is the next option.
+      int w = 0, h = 0;
+      if (hasValue && ParseSize(argv[i + 1], w, h)) {
+        ++i;
+        line.windowWidth = w;
+        line.windowHeight = h;
+      } else if (hasValue && std::string_view(argv[i + 1]).substr(0, 2) != "--") {
+        error = "--window takes a size such as 800x600";
+        return std::nullopt;
+      }
+    } else if (arg == "--display") {
+      int n = -1;
+      const std::string_view value = hasValue ? std::string_view(argv[i + 1]) : std::string_view();
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (!hasValue || value.empty() || ec != std::errc() || end != value.data() + value.size() ||
+          n < 0 || n > 255) {
+        error = "--display needs a display number from 0";
+        return std::nullopt;
+      }
+      ++i;
+      line.display = n;
+    } else if (arg == "--version") {
+      line.version = true;
     } else if (arg == "--help" || arg == "-h") {
       line.help = true;
     } else {
@@ -59,13 +86,23 @@ std::optional<TCommandLine> ParseCommandLine(int argc, const char* const* argv,
 }
 
 const char* UsageText() {
-  return "Usage: vantrel [--demo [--screenshots FOLDER]] [--cell-pixels WIDTHxHEIGHT]\n"
-         "  (no option)           play; Escape quits\n"
+  return "Usage: vantrel [--window [WxH]] [--display N] [--demo [--screenshots FOLDER]]\n"
+         "       vantrel --cell-pixels WxH | --version | --help\n"
+         "  (no option)           play full screen on the first display; Escape quits\n"
+         "  --window [WxH]        play in a resizable window (1024x768 when no size is given);\n"
+         "                        F11 switches between window and full screen\n"
+         "  --display N           play on display N, counted from 0\n"
          "  --demo                watch the computer play a whole game for you; Escape quits\n"
-         "  --screenshots FOLDER  with --demo: save menu.bmp, placement.bmp, battle.bmp and\n"
-         "                        game-over.bmp into FOLDER, then end\n"
+         "  --screenshots FOLDER  with --demo: save menu.png, placement.png, battle.png and\n"
+         "                        game-over.png into FOLDER, then end\n"
          "  --cell-pixels WxH     print \"X Y x y\": the screen pixel of the centre of each sea\n"
-         "                        cell (X, Y from 0 to 11) on a W x H screen, then end\n";
+         "                        cell (X, Y from 0 to 11) on a W x H screen, then end\n"
+         "  --version             print the version, then end\n"
+         "See vantrel(6) for more.\n";
+}
+
+std::string VersionText() {
+  return std::string("vantrel ") + kVersion + "\n";
 }
 
 }  // namespace vantrel

@@ -1,4 +1,5 @@
-// The program's command line: the demo, its screenshots, and the cell-pixel table for tests.
+// The program's command line: window or full screen and the display, the demo, its screenshots,
+// the version, and the cell-pixel table for tests.
 #pragma once
 
 #include <optional>
@@ -15,6 +16,13 @@ struct TCommandLine {
   std::optional<int> cellPixelsWidth;
   std::optional<int> cellPixelsHeight;
   bool help = false;
+  bool version = false;
+  // Play in a resizable window of this size instead of full screen.
+  bool window = false;
+  int windowWidth = 1024;
+  int windowHeight = 768;
+  // The display (monitor) to play on, counted from 0.
+  int display = 0;
 };
 
 // Reads argv; on a bad command line returns nullopt with a one-line `error` for the user.
@@ -22,5 +30,8 @@ std::optional<TCommandLine> ParseCommandLine(int argc, const char* const* argv, 
 
 // The usage text printed by --help.
 const char* UsageText();
+
+// The line printed by --version.
+std::string VersionText();
 
 }  // namespace vantrel

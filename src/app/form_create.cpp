@@ -58,6 +58,9 @@ void TForm1::BindHandlers() {
   GLSceneViewer.OnKeyUp = [this](int key, TShiftState s) { GLSceneViewerKeyUp(key, s); };
   // Closing the window from outside ends the program like Escape does.
   GLSceneViewer.OnCloseRequest = [this] { GLSceneViewerKeyUp(kEscapeKey, 0); };
+  // A window resized by the player is laid out as start-up lays out the screen: the camera
+  // takes the viewer's new size on the next frame, and picking follows the frame drawn.
+  GLSceneViewer.OnResize = [this] { FormResize(); };
 
   cad.OnProgress = [this](double dt, double t) { cadProgress(dt, t); };
   cad.Subscribers.push_back([this](double dt) { GLFireFXManager1.DoProgress(dt); });

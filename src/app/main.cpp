@@ -1,5 +1,5 @@
-// Entry point: reads the command line, creates the main form over the full-screen viewer and runs
-// the frame loop, with the scripted player of the demo when asked for.
+// Entry point: reads the command line, creates the main form over the viewer (full screen or in a
+// window) and runs the frame loop, with the scripted player of the demo when asked for.
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -23,16 +23,16 @@
 
 namespace {
 
-// Saves the scene as it stands now into folder/name.bmp: a frame drawn for the picture alone.
+// Saves the scene as it stands now into folder/name.png: a frame drawn for the picture alone.
 bool CaptureScreen(vantrel::TForm1& form, const std::string& folder, const std::string& name) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   vantrel::TGLFullScreenViewer& viewer = form.GLSceneViewer;
   if (!viewer.IsActive()) return false;
   viewer.Backend()->Render(viewer);
-  const std::string path = (std::filesystem::path(folder) / (name + ".bmp")).string();
+  const std::string path = (std::filesystem::path(folder) / (name + ".png")).string();
   std::string error;
-  if (!vantrel::SaveBackBufferBmp(viewer.Width, viewer.Height, path, error)) {
+  if (!vantrel::SaveBackBufferPng(viewer.Width, viewer.Height, path, error)) {
     std::fprintf(stderr, "Vantrel: cannot save %s: %s\n", path.c_str(), error.c_str());
     return false;
   }
@@ -53,6 +53,10 @@ int main(int argc, char** argv) {
     std::fputs(UsageText(), stdout);
     return 0;
   }
+  if (options->version) {
+    std::fputs(VersionText().c_str(), stdout);
+    return 0;
+  }
   if (options->cellPixelsWidth) {
     PrintCellPixels(*options->cellPixelsWidth, *options->cellPixelsHeight, stdout);
     return 0;
@@ -70,7 +74,14 @@ int main(int argc, char** argv) {
     env.frameClock = &frameClock;
     env.timeOfDay = &timeOfDay;
     env.errors = &errors;
-    env.viewerBackend = std::make_unique<TSdlViewerBackend>();
+    auto backend = std::make_unique<TSdlViewerBackend>();
+    TWindowChoice window;
+    window.Windowed = options->window;
+    window.Width = options->windowWidth;
+    window.Height = options->windowHeight;
+    window.Display = options->display;
+    backend->SetWindowChoice(window);
+    env.viewerBackend = std::move(backend);
     // The demo's scores stay in memory: it never touches the player's list.
     env.scoreStore = options->demo ? static_cast<IScoreStore*>(&demoScores) : &playerScores;
     env.scoreFolder = ChooseScoreFolder();

@@ -74,10 +74,12 @@ class IErrorReport;
 class TGLGuiLayout {
  public:
   std::map<std::string, TGUIComponent> Components;
-  // Relative to the current directory; '/' and '\' both separate folders. Where it is not found
-  // there, it is looked for in the program's data folders (beside the executable, then
-  // where an installation keeps them).
+  // Relative to the current directory when ReadsWorkingFolder is set, and to each of the
+  // program's data folders (DataFolders()); '/' and '\\' both separate folders.
   std::string SkinFileName;
+  // Whether the current directory is searched first. Only a program run from its build tree
+  // does: an installed game must not pick up whatever data/ lies in the folder it starts in.
+  bool ReadsWorkingFolder = false;
   // Where an unusable skin picture is reported; standard error when none is set.
   IErrorReport* ErrorReport = nullptr;
 

@@ -127,7 +127,10 @@ const TGLImage* TGLGuiLayout::Skin() {
 
   std::string relative = SkinFileName;
   std::replace(relative.begin(), relative.end(), '\\', '/');
-  std::vector<std::filesystem::path> candidates{relative};
+  std::vector<std::filesystem::path> candidates;
+  if (ReadsWorkingFolder || (!relative.empty() && relative.front() == '/')) {
+    candidates.push_back(relative);
+  }
   if (!relative.empty() && relative.front() != '/') {
     for (const std::filesystem::path& folder : DataFolders())
       candidates.push_back(folder / relative);

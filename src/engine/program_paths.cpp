@@ -3,6 +3,8 @@
 
 #include <system_error>
 
+#include "build_config.h"
+
 namespace vantrel {
 
 namespace {
@@ -23,7 +25,7 @@ std::vector<std::filesystem::path> DataFolders() {
   const std::filesystem::path exe = ExecutablePath();
   if (exe.empty()) return {};
   const std::filesystem::path folder = exe.parent_path();
-  return {folder, (folder.parent_path() / "share" / exe.filename()).lexically_normal()};
+  return {folder, (folder / kDataFromProgram).lexically_normal()};
 }
 
 bool RunsBesideItsData(const std::filesystem::path& dataSubfolder) {

@@ -61,6 +61,9 @@ class TGLFullScreenViewer {
   std::function<void(int key, TShiftState)> OnKeyUp;
   // The window was asked to close (by the window system).
   std::function<void()> OnCloseRequest;
+  // The window changed size (resized, or switched between window and full screen); Width and
+  // Height already hold the new size.
+  std::function<void()> OnResize;
 
   // Takes the desktop's width and height, and its depth when 8, 16 or 24 bits, else 32. While
   // the viewer is on, its window is reopened at the new size.

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "engine/program_paths.h"
 #include "scene/textures.h"
 
 namespace vantrel {
@@ -229,6 +230,7 @@ void BuildFormScene(TFormScene& s) {
   s.WinFont2 = std::make_unique<TGLWindowsBitmapFont>("MS Sans Serif", 13, false);
   s.WinFont = std::make_unique<TGLWindowsBitmapFont>("MS Sans Serif", 11, false);
   s.Gui.SkinFileName = "data/GUI\\DefaultSkin.bmp";
+  s.Gui.ReadsWorkingFolder = RunsBesideItsData("data");
   AddDefaultSkinComponents(s.Gui);
 
   BuildMenu(s);

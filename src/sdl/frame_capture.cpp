@@ -1,15 +1,18 @@
-// Back buffer to BMP through glReadPixels and SDL's BMP writer.
+// Back buffer to PNG through glReadPixels and libpng.
 #include "sdl/frame_capture.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <png.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace vantrel {
 
-bool SaveBackBufferBmp(int width, int height, const std::string& path, std::string& error) {
+bool SaveBackBufferPng(int width, int height, const std::string& path, std::string& error) {
   if (width <= 0 || height <= 0 || SDL_GL_GetCurrentContext() == nullptr) {
     error = "no frame to save";
     return false;
@@ -24,21 +27,32 @@ bool SaveBackBufferBmp(int width, int height, const std::string& path, std::stri
     error = "the frame could not be read back";
     return false;
   }
-  // OpenGL gives the bottom row first; a picture starts at the top.
-  std::vector<unsigned char> flipped(pixels.size());
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(&flipped[static_cast<std::size_t>(y) * row],
-                &pixels[static_cast<std::size_t>(height - 1 - y) * row], row);
-  }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      flipped.data(), width, height, 24, static_cast<int>(row), SDL_PIXELFORMAT_RGB24);
-  if (surface == nullptr) {
-    error = SDL_GetError();
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = std::strerror(errno);
     return false;
   }
-  const bool saved = SDL_SaveBMP(surface, path.c_str()) == 0;
-  if (!saved) error = SDL_GetError();
-  SDL_FreeSurface(surface);
+  // libpng's simplified API writes the whole picture in one call without longjmp, and reports
+  // a failure in the image structure's message.
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  // OpenGL gives the bottom row first: a negative stride tells libpng the rows run upwards.
+  const png_int_32 stride = -static_cast<png_int_32>(row);
+  const int written = png_image_write_to_stdio(&image, file, 0, pixels.data(), stride, nullptr);
+  bool saved = written != 0 && !PNG_IMAGE_FAILED(image);
+  if (!saved) {
+    error = image.message[0] != '\0' ? image.message : "the picture could not be written";
+  }
+  png_image_free(&image);
+  // A full disk may show itself only when the last buffer is written out.
+  if (std::fclose(file) != 0 && saved) {
+    error = std::strerror(errno);
+    saved = false;
+  }
   return saved;
 }
 

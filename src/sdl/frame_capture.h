@@ -6,8 +6,9 @@
 namespace vantrel {
 
 // Reads the back buffer of the current OpenGL context's default framebuffer (width x height
-// pixels, drawn but not yet presented) and writes it to `path` as a 24-bit BMP picture, top row
-// first as on screen. Returns false, with `error` set, when the picture cannot be read or written.
-bool SaveBackBufferBmp(int width, int height, const std::string& path, std::string& error);
+// pixels, drawn but not yet presented) and writes it to `path` as an 8-bit RGB PNG picture, top
+// row first as on screen. Returns false, with `error` set, when the picture cannot be read or
+// written.
+bool SaveBackBufferPng(int width, int height, const std::string& path, std::string& error);
 
 }  // namespace vantrel

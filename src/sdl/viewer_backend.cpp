@@ -5,8 +5,12 @@
 #include <epoxy/gl.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "engine/picking.h"
 #include "gl/renderer.h"
@@ -95,11 +99,25 @@ bool BackBufferKeepsFrame(const TGLWindow& window) {
   return first && second;
 }
 
+// The refresh rate of the display the window is on; 0 when unknown.
+int WindowRefreshRate(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+double MonotonicSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 TSdlViewerBackend::TSdlViewerBackend(bool allowOffscreenDriver, int glMajor, int glMinor)
     : allowOffscreenDriver_(allowOffscreenDriver), glMajor_(glMajor), glMinor_(glMinor) {
   KeepFreedMemory();
+  const char* unpaced = std::getenv("VANTREL_UNPACED");
+  pacer_.SetEnabled(unpaced == nullptr || std::strcmp(unpaced, "1") != 0);
 }
 
 TSdlViewerBackend::~TSdlViewerBackend() {
@@ -119,14 +137,33 @@ void TSdlViewerBackend::EnsureVideo() {
 
 void TSdlViewerBackend::DesktopMode(int& width, int& height, int& bitsPerPixel) {
   EnsureVideo();
-  SdlDesktopMode(width, height, bitsPerPixel);
+  SdlDesktopMode(width, height, bitsPerPixel, choice_.Display);
+  // A game in a window takes the window's size as its screen.
+  if (window_.IsOpen() && !window_.IsFullScreen()) {
+    window_.DrawableSize(width, height);
+  } else if (!window_.IsOpen() && choice_.Windowed) {
+    width = choice_.Width;
+    height = choice_.Height;
+  }
+}
+
+void TSdlViewerBackend::TakeWindowSize(TGLFullScreenViewer& viewer) {
+  int w = 0, h = 0;
+  window_.DrawableSize(w, h);
+  pacer_.SetRefreshRate(WindowRefreshRate(window_.Window()));
+  if (renderer_ != nullptr) renderer_->Invalidate();
+  if (w <= 0 || h <= 0 || (w == viewer.Width && h == viewer.Height)) return;
+  viewer.Width = w;
+  viewer.Height = h;
+  if (viewer.OnResize) viewer.OnResize();
 }
 
 void TSdlViewerBackend::Open(TGLFullScreenViewer& viewer) {
   (void)viewer;
   if (!window_.IsOpen()) {
     EnsureVideo();
-    window_.Open("Vantrel", glMajor_, glMinor_);
+    window_.Open("Vantrel", glMajor_, glMinor_, choice_);
+    pacer_.SetRefreshRate(WindowRefreshRate(window_.Window()));
     try {
       renderer_ = std::make_unique<TGLRenderer>();
     } catch (...) {
@@ -136,13 +173,13 @@ void TSdlViewerBackend::Open(TGLFullScreenViewer& viewer) {
     keepsFrame_ = BackBufferKeepsFrame(window_);
     renderer_->SetKeepsFrame(keepsFrame_);
   } else {
-    // The same window and context: shown again, and fitted to the desktop should it have
-    // changed size meanwhile.
+    // The same window and context: shown again, and a full-screen one fitted to its display
+    // should that have changed size meanwhile.
     int w = 0, h = 0, bpp = 0;
-    SdlDesktopMode(w, h, bpp);
+    SdlDesktopMode(w, h, bpp, std::max(0, SDL_GetWindowDisplayIndex(window_.Window())));
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_.Window(), &ww, &wh);
-    if (ww != w || wh != h) SDL_SetWindowSize(window_.Window(), w, h);
+    if (window_.IsFullScreen() && (ww != w || wh != h)) SDL_SetWindowSize(window_.Window(), w, h);
     if (!shown_) SDL_ShowWindow(window_.Window());
     renderer_->Invalidate();
   }
@@ -162,7 +199,7 @@ void TSdlViewerBackend::DrawableSize(int& width, int& height) const {
 }
 
 void TSdlViewerBackend::Render(TGLFullScreenViewer& viewer) {
-  if (renderer_ == nullptr || !shown_) return;
+  if (renderer_ == nullptr || !shown_ || window_.IsOutOfSight()) return;
   if (!startUpMemoryReturned_) {
     // Start-up frees more than any frame asks for again (the shader compiler's working set,
     // decoded pictures and glyphs), and the trim threshold above would keep it all resident:
@@ -199,14 +236,25 @@ void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
           viewer.OnMouseMove(Modifiers() | heldButtons_, e.motion.x, e.motion.y);
         }
         break;
+      case SDL_KEYDOWN:
+        // Window or full screen is the window system's business: the form never sees F11.
+        if (e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0) {
+          window_.ToggleFullScreen();
+          TakeWindowSize(viewer);
+        }
+        break;
       case SDL_KEYUP:
+        if (e.key.keysym.sym == SDLK_F11) break;
         if (viewer.OnKeyUp) viewer.OnKeyUp(static_cast<int>(e.key.keysym.sym), Modifiers());
         break;
       case SDL_WINDOWEVENT:
-        // The window system may have drawn over the picture or resized it.
-        if (renderer_ != nullptr && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                     e.window.event == SDL_WINDOWEVENT_SHOWN)) {
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+          TakeWindowSize(viewer);
+        } else if (renderer_ != nullptr && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                            e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                                            e.window.event == SDL_WINDOWEVENT_RESTORED)) {
+          // The window system may have drawn over the picture.
           renderer_->Invalidate();
         }
         break;
@@ -220,7 +268,17 @@ void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
 }
 
 void TSdlViewerBackend::Present() {
-  if (shown_) window_.Present();
+  if (!shown_) return;
+  if (window_.IsOutOfSight()) {
+    // Nothing to show: wait for the window system instead of drawing, but not for long, so that
+    // the frame clock and the turn timers go on as they would on screen.
+    (void)SDL_WaitEventTimeout(nullptr, 100);
+    pacer_.Restart();
+    return;
+  }
+  window_.Present();
+  const double sleep = pacer_.AfterPresent(MonotonicSeconds());
+  if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }
 
 glm::vec3 TSdlViewerBackend::PixelToWorld(TGLFullScreenViewer& viewer, int x, int y) {

@@ -1,10 +1,12 @@
-// The real viewer backend: an SDL full-screen window with an OpenGL core context and the renderer.
+// The real viewer backend: an SDL window, full screen or not, with an OpenGL core context and the
+// renderer; presents paced to the display.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "engine/viewer.h"
+#include "sdl/frame_pacer.h"
 #include "sdl/window.h"
 
 namespace vantrel {
@@ -19,11 +21,19 @@ class TGLRenderer;
 // The window and its OpenGL context are made once: switching the viewer off hides the window
 // and switching it on again shows it with the same context, textures and picture; opening it
 // again at the size it has changes nothing.
+// Presents are paced to the display's refresh rate where the retrace wait does not hold them
+// back (TFramePacer), unless VANTREL_UNPACED=1 is in the environment (the benchmarks measure
+// frames back to back). A minimised or hidden window draws nothing: its frames wait for an
+// event instead, a tenth of a second at most, so that the game's clock keeps running. F11
+// switches between window and full screen; a change of size reaches the viewer's OnResize.
 class TSdlViewerBackend final : public IViewerBackend {
  public:
   // allowOffscreenDriver: accept the offscreen driver (in-process render tests and benchmarks).
   // glMajor.glMinor: the core profile version asked for.
   explicit TSdlViewerBackend(bool allowOffscreenDriver = false, int glMajor = 3, int glMinor = 3);
+  // How the window is to be opened; before the first Open.
+  void SetWindowChoice(const TWindowChoice& choice) { choice_ = choice; }
+  TFramePacer& Pacer() { return pacer_; }
   ~TSdlViewerBackend() override;
   TSdlViewerBackend(const TSdlViewerBackend&) = delete;
   TSdlViewerBackend& operator=(const TSdlViewerBackend&) = delete;
@@ -54,7 +64,11 @@ class TSdlViewerBackend final : public IViewerBackend {
   int glMinor_;
   void EnsureVideo();
 
+  void TakeWindowSize(TGLFullScreenViewer& viewer);
+
   bool videoStarted_ = false;
+  TWindowChoice choice_;
+  TFramePacer pacer_;
   TGLWindow window_;
   bool shown_ = false;
   bool keepsFrame_ = false;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -36,27 +37,36 @@ void StartSdlVideo(bool allowOffscreenDriver) {
   }
 }
 
-void SdlDesktopMode(int& width, int& height, int& bitsPerPixel) {
+void SdlDesktopMode(int& width, int& height, int& bitsPerPixel, int display, int* refreshHz) {
+  const int displays = SDL_GetNumVideoDisplays();
+  if (display < 0 || (displays > 0 && display >= displays)) {
+    throw std::runtime_error("There is no display " + std::to_string(display) + ": this one has " +
+                             std::to_string(displays) + " (counted from 0)");
+  }
   SDL_DisplayMode mode{};
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+  if (SDL_GetDesktopDisplayMode(display, &mode) != 0) {
     throw std::runtime_error(std::string("Cannot read the desktop's display mode: ") +
                              SDL_GetError());
   }
   width = mode.w;
   height = mode.h;
   bitsPerPixel = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+  if (refreshHz != nullptr) *refreshHz = mode.refresh_rate;
 }
 
 TGLWindow::~TGLWindow() {
   Close();
 }
 
-void TGLWindow::Open(const char* title, int glMajor, int glMinor) {
+void TGLWindow::Open(const char* title, int glMajor, int glMinor, const TWindowChoice& choice) {
   Close();
-  // The window covers the desktop at its own mode: at (0, 0) and at the desktop's size, as a
-  // window without a manager covers the screen only then.
+  choice_ = choice;
+  // Full screen, the window covers the display at its own mode: at the display's origin and at
+  // its size, as a window without a manager covers the screen only then.
   int w = 0, h = 0, bpp = 0;
-  SdlDesktopMode(w, h, bpp);
+  SdlDesktopMode(w, h, bpp, choice.Display);
+  SDL_Rect bounds{0, 0, w, h};
+  if (SDL_GetDisplayBounds(choice.Display, &bounds) != 0) bounds = SDL_Rect{0, 0, w, h};
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, glMajor);
@@ -68,9 +78,18 @@ void TGLWindow::Open(const char* title, int glMajor, int glMinor) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
 
-  window_ = SDL_CreateWindow(title, 0, 0, w, h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL);
+  if (choice.Windowed) {
+    const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(choice.Display));
+    window_ = SDL_CreateWindow(title, centred, centred, choice.Width, choice.Height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
+  } else {
+    window_ = SDL_CreateWindow(title, bounds.x, bounds.y, w, h,
+                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL);
+  }
   if (window_ == nullptr) {
-    throw std::runtime_error(std::string("Could not create the full-screen window: ") +
+    throw std::runtime_error(std::string(choice.Windowed ? "Could not create the window: "
+                                                         : "Could not create the full-screen "
+                                                           "window: ") +
                              SDL_GetError());
   }
   const std::string asked =
@@ -88,8 +107,46 @@ void TGLWindow::Open(const char* title, int glMajor, int glMinor) {
                              std::to_string(got / 10) + "." + std::to_string(got % 10));
   }
   // Wait for the vertical retrace, adaptively where the driver offers it. A driver that
-  // refuses both (Xvfb has no retrace) is not an error: frames then run back to back.
+  // refuses both, or accepts and does not wait (Xvfb has no retrace), is not an error: the
+  // viewer then paces its presents itself.
   if (SDL_GL_SetSwapInterval(-1) != 0) (void)SDL_GL_SetSwapInterval(1);
+}
+
+void TGLWindow::CoverDisplay(int display) {
+  int w = 0, h = 0, bpp = 0;
+  SdlDesktopMode(w, h, bpp, display);
+  SDL_Rect bounds{0, 0, w, h};
+  if (SDL_GetDisplayBounds(display, &bounds) != 0) bounds = SDL_Rect{0, 0, w, h};
+  // Without a window manager a window switched to full screen keeps its place and size; put it
+  // over the display first, as it is when the game starts full screen.
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+  SDL_SetWindowSize(window_, w, h);
+  SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void TGLWindow::ToggleFullScreen() {
+  if (window_ == nullptr) return;
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  if (!IsFullScreen()) {
+    CoverDisplay(display);
+    return;
+  }
+  SDL_SetWindowFullscreen(window_, 0);
+  SDL_SetWindowBordered(window_, SDL_TRUE);
+  SDL_SetWindowResizable(window_, SDL_TRUE);
+  SDL_SetWindowSize(window_, choice_.Width, choice_.Height);
+  const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  SDL_SetWindowPosition(window_, centred, centred);
+}
+
+bool TGLWindow::IsFullScreen() const {
+  return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool TGLWindow::IsOutOfSight() const {
+  return window_ != nullptr &&
+         (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
 void TGLWindow::Close() {

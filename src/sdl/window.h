@@ -1,5 +1,5 @@
-// The full-screen SDL window with its OpenGL core context, made the same way for the game and
-// for the bare program the benchmarks compare it with.
+// The SDL window with its OpenGL core context, full screen or in a window, made the same way for
+// the game and for the bare program the benchmarks compare it with.
 #pragma once
 
 struct SDL_Window;
@@ -12,8 +12,20 @@ namespace vantrel {
 // std::runtime_error("Cannot open a display: ...").
 void StartSdlVideo(bool allowOffscreenDriver);
 
-// The desktop's size in pixels and colour depth in bits per pixel.
-void SdlDesktopMode(int& width, int& height, int& bitsPerPixel);
+// The desktop's size in pixels and colour depth in bits per pixel on display `display`, and its
+// refresh rate (0 when unknown, as under Xvfb). Throws std::runtime_error for a display that
+// does not exist.
+void SdlDesktopMode(int& width, int& height, int& bitsPerPixel, int display = 0,
+                    int* refreshHz = nullptr);
+
+// How the window is shown: full screen (the default) or in a resizable window, and on which
+// display.
+struct TWindowChoice {
+  bool Windowed = false;
+  int Width = 1024;
+  int Height = 768;
+  int Display = 0;
+};
 
 class TGLWindow {
  public:
@@ -22,12 +34,13 @@ class TGLWindow {
   TGLWindow(const TGLWindow&) = delete;
   TGLWindow& operator=(const TGLWindow&) = delete;
 
-  // Needs SDL's video subsystem started. Opens a borderless window over the whole desktop at its
-  // current mode (the display mode is never changed) with an OpenGL glMajor.glMinor core context,
-  // double-buffered with a 24-bit depth buffer, made current. Then asks to wait for the vertical
-  // retrace: adaptive first, then plain; where the driver refuses both, frames run back to back.
-  // Throws std::runtime_error with a message for the player on failure.
-  void Open(const char* title, int glMajor, int glMinor);
+  // Needs SDL's video subsystem started. Opens a borderless window over the whole of the chosen
+  // display at its current mode (the display mode is never changed), or a resizable window of
+  // the chosen size centred on it, with an OpenGL glMajor.glMinor core context, double-buffered
+  // with a 24-bit depth buffer, made current. Then asks to wait for the vertical retrace:
+  // adaptive first, then plain. Throws std::runtime_error with a message for the player on
+  // failure.
+  void Open(const char* title, int glMajor, int glMinor, const TWindowChoice& choice = {});
   void Close();
   bool IsOpen() const { return window_ != nullptr; }
 
@@ -36,10 +49,19 @@ class TGLWindow {
   void Present() const;
   // The size of the drawable in pixels (0 x 0 while closed).
   void DrawableSize(int& width, int& height) const;
+  // Switches between full screen on the window's display and a window of the size chosen at
+  // opening (1024x768 for a game started full screen).
+  void ToggleFullScreen();
+  bool IsFullScreen() const;
+  // Minimised or hidden: nothing drawn would be seen.
+  bool IsOutOfSight() const;
 
  private:
+  void CoverDisplay(int display);
+
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
+  TWindowChoice choice_;
 };
 
 }  // namespace vantrel

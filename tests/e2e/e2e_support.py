@@ -64,6 +64,8 @@ class Session:
         self.game = None
         self.game_err = None
         self.display = None
+        # The game's window when it plays in one: pictures and pointer are then the window's.
+        self.window = None
         self.shot_number = 0
         self.recent = []
         atexit.register(self.cleanup)
@@ -115,8 +117,8 @@ class Session:
         subprocess.run(["cmake", "--install", self.build_dir, "--prefix", prefix], check=True,
                        stdout=subprocess.DEVNULL)
         self.prefix = prefix
-        self.game_dir = os.path.join(prefix, "bin")
-        self.data_dir = os.path.join(prefix, "share", "vantrel")
+        self.game_dir = os.path.join(prefix, "games")
+        self.data_dir = os.path.join(prefix, "share", "games", "vantrel")
         self.run_dir = os.path.join(self.work, "elsewhere")
         os.makedirs(self.run_dir)
         self.xdg_data_home = os.path.join(self.work, "xdg-data")
@@ -160,12 +162,31 @@ class Session:
         subprocess.run(["xdotool", *map(str, args)], env=self.env(), check=True,
                        stdout=subprocess.DEVNULL)
 
+    def pointer(self, x, y):
+        """xdotool's arguments that move the pointer to pixel (x, y) of the game's picture."""
+        if self.window is None:
+            return ["mousemove", x, y]
+        return ["mousemove", "--window", self.window, x, y]
+
     def click(self, x, y, button=1):
-        self.xdotool("mousemove", x, y, "click", button)
+        self.xdotool(*self.pointer(x, y), "click", button)
+
+    def find_window(self, seconds=20):
+        """Waits for the game's window; from then on pictures and pointer are the window's."""
+        deadline = time.monotonic() + seconds
+        while True:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Vantrel"],
+                                   env=self.env(), stdout=subprocess.PIPE, text=True).stdout
+            if found.split():
+                self.window = found.split()[0]
+                return
+            if time.monotonic() > deadline:
+                raise TestFailure(f"timed out after {seconds} s waiting for the game's window")
+            time.sleep(0.1)
 
     def screenshot(self, name):
-        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env(),
-                              check=True, stdout=subprocess.PIPE).stdout
+        data = subprocess.run(["import", "-window", self.window or "root", "-depth", "8", "ppm:-"],
+                              env=self.env(), check=True, stdout=subprocess.PIPE).stdout
         self.shot_number += 1
         shot = Screenshot(data, f"{self.shot_number:04d}-{name}")
         # The last few pictures are kept in memory for a failure report.

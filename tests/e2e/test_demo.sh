@@ -21,14 +21,16 @@ start_game --demo --screenshots "$shots"
 wait_for_exit 480 "the demo to finish its game"; code=$EXIT_CODE
 [ "$code" -eq 0 ] || fail "the demo with screenshots ended with code $code"
 for name in menu placement battle game-over; do
-  [ -f "$shots/$name.bmp" ] || fail "no $name.bmp"
-  size=$(identify -format '%wx%h' "$shots/$name.bmp")
-  [ "$size" = "1024x768" ] || fail "$name.bmp is $size"
-  cp "$shots/$name.bmp" "$WORK_DIR/demo-$name.png" 2>/dev/null || true
+  [ -f "$shots/$name.png" ] || fail "no $name.png"
+  # A real PNG file, not another format under the name.
+  [ "$(head -c 8 "$shots/$name.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] ||
+    fail "$name.png is not a PNG file"
+  size=$(identify -format '%wx%h' "$shots/$name.png")
+  [ "$size" = "1024x768" ] || fail "$name.png is $size"
 done
 # The pictures are the stages: the menu's panel; the game over text in red.
-menu_shown "$shots/menu.bmp" || fail "menu.bmp does not show the menu"
-red=$(count_colour "$shots/game-over.bmp" 312 384 400 110 "255 0 0" 60)
-[ "$red" -gt 300 ] || fail "game-over.bmp shows no \"Game Over\" text ($red red pixels)"
+menu_shown "$shots/menu.png" || fail "menu.png does not show the menu"
+red=$(count_colour "$shots/game-over.png" 312 384 400 110 "255 0 0" 60)
+[ "$red" -gt 300 ] || fail "game-over.png shows no \"Game Over\" text ($red red pixels)"
 [ "$(md5sum <"$WORK_DIR/game/score.txt")" = "$before" ] || fail "the demo changed score.txt"
 echo "ok"

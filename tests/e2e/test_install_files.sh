@@ -5,19 +5,29 @@
 source "$(dirname "$0")/lib.sh"
 prefix="$WORK_DIR/prefix"
 cmake --install "$BUILD_DIR" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
-for f in bin/vantrel share/vantrel/data/GUI/DefaultSkin.bmp \
+for f in games/vantrel share/games/vantrel/data/GUI/DefaultSkin.bmp \
+  share/man/man6/vantrel.6.gz \
   share/applications/io.github.vantrel.Vantrel.desktop \
   share/metainfo/io.github.vantrel.Vantrel.metainfo.xml \
-  share/icons/hicolor/scalable/apps/vantrel.svg; do
+  share/icons/hicolor/scalable/apps/io.github.vantrel.Vantrel.svg; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
-[ -x "$prefix/bin/vantrel" ] || fail "bin/vantrel is not executable"
-[ ! -e "$prefix/share/vantrel/data/score.txt" ] || fail "a high-score list was installed"
+[ -x "$prefix/games/vantrel" ] || fail "games/vantrel is not executable"
+[ ! -e "$prefix/share/games/vantrel/data/score.txt" ] || fail "a high-score list was installed"
 out=$(desktop-file-validate "$prefix/share/applications/io.github.vantrel.Vantrel.desktop" 2>&1) ||
   fail "desktop-file-validate: $out"
 [ -z "$out" ] || fail "desktop-file-validate warns: $out"
-out=$(appstreamcli validate --no-net "$prefix/share/metainfo/io.github.vantrel.Vantrel.metainfo.xml" 2>&1) ||
-  fail "appstreamcli validate: $out"
-grep -q "^Icon=vantrel$" "$prefix/share/applications/io.github.vantrel.Vantrel.desktop" ||
+metainfo="$prefix/share/metainfo/io.github.vantrel.Vantrel.metainfo.xml"
+out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+# Pedantic: only the two findings the metadata's own comment explains.
+out=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) ||
+  fail "appstreamcli validate --pedantic: $out"
+unexplained=$(printf '%s\n' "$out" | grep -E '^[EWIP]: ' |
+  grep -v -e 'cid-contains-uppercase-letter' -e 'relation-control-in-requires' || true)
+[ -z "$unexplained" ] || fail "appstreamcli validate --pedantic finds: $unexplained"
+# The release is the project's version.
+version=$("$prefix/games/vantrel" --version | cut -d' ' -f2)
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metadata's release is not $version"
+grep -q "^Icon=io.github.vantrel.Vantrel$" "$prefix/share/applications/io.github.vantrel.Vantrel.desktop" ||
   fail "the menu entry does not name the installed icon"
 echo "ok"

@@ -1,9 +1,11 @@
 # A whole game with the real program under Xvfb, driven only through xdotool and read only through
 # screenshots: menu and high-score list, the fleet placed by clicks (one turn, one drag, one
 # refused cell), the battle to its end with checks on every turn, the score file, and Escape.
-# Usage: test_whole_game.py GAME_BINARY WIDTH HEIGHT [--installed]
+# Usage: test_whole_game.py GAME_BINARY WIDTH HEIGHT [--installed | --window]
 # With --installed the build is installed into a scratch prefix and run from another folder; the
 # high-score list must then be the one in $XDG_DATA_HOME/vantrel.
+# With --window the game plays in a WIDTH x HEIGHT window on a larger screen, which is resized in
+# the middle of placement: the ships placed before and after must show where they were clicked.
 import os
 import random
 import subprocess
@@ -14,6 +16,10 @@ from e2e_support import TestFailure, colour_near, run  # noqa: E402
 
 GAME, WIDTH, HEIGHT = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 INSTALLED = "--installed" in sys.argv[4:]
+WINDOWED = "--window" in sys.argv[4:]
+# The window's size after the resize, and the screen that holds it either way.
+RESIZED = (1000, 700)
+WINDOW_SCREEN = (1280, 1024)
 
 # CR LF line ends; ranks 1, 2 and 4 taken. Any score of this game (at most 1020) beats the empty
 # rank 3 and nothing above it.
@@ -65,7 +71,8 @@ SHIP_CLASSES = ("small", "medium", "large", "gigantic")
 
 
 def main(s):
-    s.start_xvfb(WIDTH, HEIGHT)
+    global WIDTH, HEIGHT
+    s.start_xvfb(*(WINDOW_SCREEN if WINDOWED else (WIDTH, HEIGHT)))
     if INSTALLED:
         s.install_game()
         os.makedirs(s.score_dir)
@@ -76,20 +83,28 @@ def main(s):
         f.write(FIXTURE)
 
     # Cell centres from the program's own camera and projection at this screen size.
-    table = subprocess.run([os.path.join(s.game_dir, "vantrel"), "--cell-pixels",
-                            f"{WIDTH}x{HEIGHT}"], check=True, stdout=subprocess.PIPE,
-                           text=True).stdout
     cell = {}
-    for line in table.splitlines():
-        X, Y, x, y = map(int, line.split())
-        cell[(X, Y)] = (x, y)
-    if len(cell) != 144:
-        raise TestFailure(f"--cell-pixels gave {len(cell)} cells, not 144")
+
+    def take_cell_pixels():
+        table = subprocess.run([os.path.join(s.game_dir, "vantrel"), "--cell-pixels",
+                                f"{WIDTH}x{HEIGHT}"], check=True, stdout=subprocess.PIPE,
+                               text=True).stdout
+        cell.clear()
+        for line in table.splitlines():
+            X, Y, x, y = map(int, line.split())
+            cell[(X, Y)] = (x, y)
+        if len(cell) != 144:
+            raise TestFailure(f"--cell-pixels gave {len(cell)} cells, not 144")
+    take_cell_pixels()
 
     def shows(shot, X, Y):
         return classify(shot.pixel(*cell[(X, Y)]))
 
-    s.start_game()
+    if WINDOWED:
+        s.start_game("--window", f"{WIDTH}x{HEIGHT}")
+        s.find_window()
+    else:
+        s.start_game()
 
     # --- the menu -----------------------------------------------------------------------------
     skin = os.path.join(s.data_dir, "data", "GUI", "DefaultSkin.bmp")
@@ -149,9 +164,9 @@ def main(s):
     s.click(*cell[REFUSED])
 
     # One drag along row 1 places every other cell.
-    s.xdotool("mousemove", *cell[SMALL_DRAG[0]], "mousedown", 1)
+    s.xdotool(*s.pointer(*cell[SMALL_DRAG[0]]), "mousedown", 1)
     for c in SMALL_DRAG[1:]:
-        s.xdotool("mousemove", *cell[c])
+        s.xdotool(*s.pointer(*cell[c]))
     s.xdotool("mouseup", 1)
     for c in SMALL_CELLS:
         ours[c] = "small"
@@ -165,6 +180,23 @@ def main(s):
         s.click(*cell[(X, Y)])
         ours[(X, Y)] = ours[(X + 1, Y)] = "medium"
         expect_ships(f"the medium ship at {(X, Y)}")
+
+    if WINDOWED:
+        # A resize in the middle of placement: the controls are laid out again and the camera
+        # takes the new size, so the ships so far show at the new size's cell pixels, and the
+        # clicks from here on pick the cells under the pointer.
+        WIDTH, HEIGHT = RESIZED
+        s.xdotool("windowsize", s.window, WIDTH, HEIGHT)
+        take_cell_pixels()
+        s.wait_for("the window at its new size", 10,
+                   lambda shot: (shot.width, shot.height) == (WIDTH, HEIGHT))
+        expect_ships("the ships so far, after the resize")
+        s.wait_for("the status text after the resize", 10,
+                   lambda shot: shot.count(0, 0, 200, 130, green_text) > 100)
+        # The bottom panel follows the window's new height.
+        panel = s.recent[-1].pixel(WIDTH // 2, HEIGHT - 20)
+        if not colour_near(panel, face, 10):
+            raise TestFailure(f"the bottom panel does not reach the resized window's foot: {panel}")
 
     s.click(*cell[(5, 5)], button=3)  # turn: the next ships lie along Y
     for X, Y in LARGE_ANCHORS:
@@ -270,8 +302,8 @@ def main(s):
                 if hits < 20:
                     follow = next_target(besides=target)
                     queue.append(follow)  # still ours to fire at if it is ignored
-                    s.xdotool("mousemove", *cell[target], "click", 1,
-                              "mousemove", *cell[follow], "click", 1)
+                    s.xdotool(*s.pointer(*cell[target]), "click", 1,
+                              *s.pointer(*cell[follow]), "click", 1)
                 else:
                     s.click(*cell[target])
 
@@ -335,4 +367,5 @@ def main(s):
           f"{ignored_checked} clicks during the computer's turn ignored")
 
 
-run(main, GAME, f"whole_game_{WIDTH}x{HEIGHT}" + ("_installed" if INSTALLED else ""))
+run(main, GAME, f"whole_game_{WIDTH}x{HEIGHT}" + ("_installed" if INSTALLED else "")
+    + ("_window" if WINDOWED else ""))

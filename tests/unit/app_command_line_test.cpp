@@ -2,6 +2,8 @@
 // scene's camera against fixed figures.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "app/command_line.h"
@@ -33,6 +35,49 @@ TEST(CommandLine, AcceptedLines) {
   ASSERT_TRUE(pixels);
   EXPECT_EQ(pixels->cellPixelsWidth, 1920);
   EXPECT_EQ(pixels->cellPixelsHeight, 1080);
+  EXPECT_FALSE(none->window);
+  EXPECT_EQ(none->display, 0);
+  EXPECT_FALSE(none->version);
+}
+
+TEST(CommandLine, WindowSizeDisplayAndVersion) {
+  const struct {
+    std::vector<const char*> args;
+    bool window;
+    int width, height, display;
+    bool demo, version;
+  } cases[] = {
+      {{"--window"}, true, 1024, 768, 0, false, false},
+      {{"--window", "800x600"}, true, 800, 600, 0, false, false},
+      {{"--window", "--demo"}, true, 1024, 768, 0, true, false},
+      {{"--window", "640x480", "--display", "1"}, true, 640, 480, 1, false, false},
+      {{"--display", "2", "--demo"}, false, 1024, 768, 2, true, false},
+      {{"--version"}, false, 1024, 768, 0, false, true},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto line = Parse(c.args, error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_EQ(line->window, c.window) << c.args[0];
+    EXPECT_EQ(line->windowWidth, c.width) << c.args[0];
+    EXPECT_EQ(line->windowHeight, c.height) << c.args[0];
+    EXPECT_EQ(line->display, c.display) << c.args[0];
+    EXPECT_EQ(line->demo, c.demo) << c.args[0];
+    EXPECT_EQ(line->version, c.version) << c.args[0];
+  }
+}
+
+TEST(CommandLine, TheVersionLineCarriesTheProjectsVersion) {
+  // The version comes from CMakeLists.txt alone: read it there.
+  std::ifstream cmake(VANTREL_SOURCE_DIR "/CMakeLists.txt");
+  std::stringstream text;
+  text << cmake.rdbuf();
+  const std::string all = text.str();
+  const std::size_t at = all.find("project(Vantrel VERSION ");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t from = at + std::string("project(Vantrel VERSION ").size();
+  const std::string version = all.substr(from, all.find(' ', from) - from);
+  EXPECT_EQ(VersionText(), "vantrel " + version + "\n");
 }
 
 TEST(CommandLine, RefusedLinesSayWhy) {
@@ -50,6 +95,12 @@ TEST(CommandLine, RefusedLinesSayWhy) {
       {{"--cell-pixels", "1024x768x24"}, "screen size"},
       {{"--cell-pixels", "-1x768"}, "screen size"},
       {{"--fast"}, "unknown option --fast"},
+      {{"--window", "big"}, "a size such as 800x600"},
+      {{"--window", "800x0"}, "a size such as 800x600"},
+      {{"--display"}, "display number"},
+      {{"--display", "-1"}, "display number"},
+      {{"--display", "one"}, "display number"},
+      {{"--display", "1x"}, "display number"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -64,6 +115,25 @@ TEST(ScoreFolder, XdgDataHomeOrTheHomeFolder) {
   EXPECT_EQ(XdgScoreFolder("", "/home/ann"), "/home/ann/.local/share/vantrel");
   // A relative XDG_DATA_HOME is ignored, as the XDG rules say.
   EXPECT_EQ(XdgScoreFolder("rel/xdg", "/home/ann"), "/home/ann/.local/share/vantrel");
+}
+
+// Without HOME (or with a relative one) the home folder comes from the password database; the
+// working folder is the last resort, when neither has one.
+TEST(ScoreFolder, WithoutHomeThePasswordDatabasesHomeFolder) {
+  const struct {
+    const char *xdg, *home, *password, *folder;
+  } cases[] = {
+      {nullptr, nullptr, "/home/bob", "/home/bob/.local/share/vantrel"},
+      {nullptr, "", "/home/bob", "/home/bob/.local/share/vantrel"},
+      {nullptr, "relative", "/home/bob", "/home/bob/.local/share/vantrel"},
+      {nullptr, "/home/ann", "/home/bob", "/home/ann/.local/share/vantrel"},
+      {"/data/xdg", nullptr, "/home/bob", "/data/xdg/vantrel"},
+      {nullptr, nullptr, nullptr, "./vantrel"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(XdgScoreFolder(c.xdg, c.home, c.password), c.folder)
+        << (c.home ? c.home : "(no HOME)");
+  }
 }
 
 TEST(CellPixels, FixedFiguresAtTwoScreenSizes) {

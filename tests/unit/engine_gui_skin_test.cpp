@@ -83,6 +83,7 @@ struct SkinFixture : ScratchDir {
     AddDefaultSkinComponents(Gui);
     WriteFile(Dir / "data/GUI/DefaultSkin.bmp", EncodeBmp24(Plain(80, 100)));
     Gui.SkinFileName = "data/GUI\\DefaultSkin.bmp";
+    Gui.ReadsWorkingFolder = true;
     Gui.ErrorReport = &Report;
   }
 };
@@ -270,6 +271,7 @@ TEST_F(SkinFixture, UnusablePictureIsReportedOnceAndControlsGetPlainQuads) {
     TGLGuiLayout gui;
     AddDefaultSkinComponents(gui);
     gui.SkinFileName = "data/GUI\\DefaultSkin.bmp";
+    gui.ReadsWorkingFolder = true;
     TRecordingReport report;
     gui.ErrorReport = &report;
     std::vector<TOverlayQuad> up, down, panel;
@@ -312,11 +314,13 @@ TEST_F(SkinFixture, ElementsOutsideASmallPictureAreDrawnInPlainColour) {
     TGLGuiLayout gui;
     AddDefaultSkinComponents(gui);
     gui.SkinFileName = "data/GUI/Small.bmp";
+    gui.ReadsWorkingFolder = true;
     TRecordingReport report;
     gui.ErrorReport = &report;
     TGLGuiLayout none;
     AddDefaultSkinComponents(none);
     none.SkinFileName = "data/GUI/Missing.bmp";
+    none.ReadsWorkingFolder = true;
     none.ErrorReport = &report;
     const glm::vec2 origin(10, 20), size(150, 50);
     auto draw = [&](TGLGuiLayout& layout, const std::string& name) {
@@ -366,6 +370,22 @@ TEST_F(SkinFixture, MissingPictureIsReportedOnceWithThePathAsGiven) {
   EXPECT_EQ(Report.Messages,
             std::vector<std::string>{"Could not open file: data/GUI\\Missing.bmp"});
   EXPECT_EQ(quads.size(), 3u);
+}
+
+// An installed game must not take a picture from the folder it was started in; a build tree
+// (and these tests) may.
+TEST_F(SkinFixture, TheWorkingFolderIsSearchedOnlyWhenAsked) {
+  for (const bool reads : {true, false}) {
+    SCOPED_TRACE(reads ? "reads the working folder" : "does not");
+    TGLGuiLayout gui;
+    AddDefaultSkinComponents(gui);
+    gui.SkinFileName = "data/GUI\\DefaultSkin.bmp";
+    gui.ReadsWorkingFolder = reads;
+    TRecordingReport report;
+    gui.ErrorReport = &report;
+    EXPECT_EQ(gui.Skin() != nullptr, reads);
+    EXPECT_EQ(report.Messages.size(), reads ? 0u : 1u);
+  }
 }
 
 TEST_F(SkinFixture, UnknownComponentOrEmptyControlDrawsNothing) {

@@ -1,0 +1,122 @@
+// The frame pacer on made-up present times: presents that return at once are spaced one refresh
+// period apart, a retrace wait that holds them is left alone, and a late frame or a pause does
+// not bring a burst of frames.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sdl/frame_pacer.h"
+
+namespace vantrel {
+namespace {
+
+// Runs `frames` frames of a loop that draws for `drawSeconds`, presents (the present itself
+// taking `presentSeconds`, as a retrace wait does) and sleeps as the pacer says. Returns the
+// times at which the presents returned.
+std::vector<double> RunFrames(TFramePacer& pacer, int frames, double drawSeconds,
+                              double presentSeconds, double start = 0.0) {
+  std::vector<double> presents;
+  double now = start;
+  for (int i = 0; i < frames; ++i) {
+    now += drawSeconds + presentSeconds;
+    presents.push_back(now);
+    now += pacer.AfterPresent(now);
+  }
+  return presents;
+}
+
+TEST(FramePacer, PresentsThatReturnAtOnceAreSpacedOneRefreshPeriodApart) {
+  const struct {
+    int hz;
+    double period, draw;
+  } cases[] = {
+      {60, 1.0 / 60, 0.0002},  // the menu: almost nothing to draw
+      {60, 1.0 / 60, 0.003},   // placement
+      {0, 1.0 / 60, 0.001},    // rate unknown (Xvfb reports 0 Hz): 60 Hz
+      {75, 1.0 / 75, 0.001},  {144, 1.0 / 144, 0.001},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hz);
+    TFramePacer pacer(c.hz);
+    EXPECT_DOUBLE_EQ(pacer.Period(), c.period);
+    const std::vector<double> t = RunFrames(pacer, 600, c.draw, 0.0);
+    EXPECT_TRUE(pacer.Pacing());
+    // The first present sets the beat; the second comes a period and a frame's drawing later.
+    for (std::size_t i = 2; i < t.size(); ++i) EXPECT_NEAR(t[i] - t[i - 1], c.period, 1e-9) << i;
+  }
+}
+
+TEST(FramePacer, ARetraceWaitThatHoldsFramesBackIsLeftAlone) {
+  // The driver's present returns at the next retrace: a frame lasts one period with no sleep.
+  for (const int hz : {60, 75}) {
+    SCOPED_TRACE(hz);
+    TFramePacer pacer(hz);
+    const double period = pacer.Period();
+    double slept = 0.0;
+    double now = 0.0;
+    for (int i = 0; i < 600; ++i) {
+      now += period;
+      const double sleep = pacer.AfterPresent(now);
+      if (i >= 60) slept += sleep;  // a second to learn it
+      now += sleep;
+    }
+    EXPECT_FALSE(pacer.Pacing());
+    EXPECT_EQ(slept, 0.0);
+  }
+}
+
+TEST(FramePacer, SlowFramesAreNeverHeldBackAndALateFrameBringsNoBurst) {
+  // Quick frames, with one that takes a tenth of a second (a rebuild, the machine busy): the
+  // frame after it starts at once, and the ones after that are one period apart again instead
+  // of coming quickly to catch up with the beat.
+  TFramePacer pacer(60);
+  const double period = pacer.Period();
+  double now = 0.0;
+  std::vector<double> presents;
+  for (int i = 0; i < 200; ++i) {
+    now += (i == 100) ? 0.1 : 0.002;
+    presents.push_back(now);
+    now += pacer.AfterPresent(now);
+  }
+  int quick = 0;
+  for (std::size_t i = 2; i < presents.size(); ++i) {
+    if (presents[i] - presents[i - 1] < period - 1e-9) ++quick;
+    if (i >= 102) {
+      EXPECT_NEAR(presents[i] - presents[i - 1], period, 1e-9) << i;
+    }
+  }
+  EXPECT_EQ(quick, 1);
+  // Frames slower than the display are not slowed further (after the first, which sets the
+  // beat).
+  TFramePacer slow(60);
+  double sleeps = 0.0;
+  now = 0.0;
+  for (int i = 0; i < 300; ++i) {
+    now += 0.025;
+    const double sleep = slow.AfterPresent(now);
+    if (i > 0) sleeps += sleep;
+    now += sleep;
+  }
+  EXPECT_EQ(sleeps, 0.0);
+}
+
+TEST(FramePacer, APauseIsNotTakenForASlowDisplayAndSwitchedOffItNeverSleeps) {
+  TFramePacer pacer(60);
+  std::vector<double> t = RunFrames(pacer, 120, 0.001, 0.0);
+  // A minimised window waits for events for seconds; shown again, pacing goes on at once.
+  pacer.Restart();
+  t = RunFrames(pacer, 3, 0.001, 0.0, t.back() + 5.0);
+  EXPECT_TRUE(pacer.Pacing());
+  EXPECT_NEAR(t[2] - t[1], pacer.Period(), 1e-9);
+
+  TFramePacer off(60);
+  off.SetEnabled(false);
+  double now = 0.0;
+  for (int i = 0; i < 100; ++i) {
+    now += 0.001;
+    EXPECT_EQ(off.AfterPresent(now), 0.0);
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
