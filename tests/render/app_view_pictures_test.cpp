@@ -1,0 +1,218 @@
+// Each view of the game (menu, placement, battle with the flame, game over) at 1024x768 and
+// 1920x1080, drawn by the real renderer and compared with pictures kept in tests/data/views.
+// Set VANTREL_RECORD_VIEWS=1 to write the pictures again from the current renderer.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/posix_score_store.h"
+#include "app/unit1.h"
+#include "form_fixture.h"
+#include "game/shots.h"
+#include "render_fixture.h"
+#include "sized_view_backend.h"
+
+namespace vantrel::test_support {
+namespace {
+
+struct TPicture {
+  int Width = 0, Height = 0;
+  std::vector<std::uint8_t> Rgb;  // rows from the top
+};
+
+// Kept compact: each byte as the difference from the same channel of the pixel on its left
+// (smooth shading becomes runs of small numbers), then deflated.
+bool SavePicture(const std::string& path, const TPicture& p) {
+  std::vector<std::uint8_t> delta(p.Rgb.size());
+  const std::size_t row = static_cast<std::size_t>(p.Width) * 3;
+  for (std::size_t i = 0; i < p.Rgb.size(); ++i) {
+    delta[i] = static_cast<std::uint8_t>(p.Rgb[i] - (i % row >= 3 ? p.Rgb[i - 3] : 0));
+  }
+  uLongf packedSize = compressBound(delta.size());
+  std::vector<std::uint8_t> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, delta.data(), delta.size(), 9) != Z_OK) return false;
+  std::ofstream out(path, std::ios::binary);
+  const std::uint32_t header[3] = {0x46455256u, static_cast<std::uint32_t>(p.Width),
+                                   static_cast<std::uint32_t>(p.Height)};
+  out.write(reinterpret_cast<const char*>(header), sizeof(header));
+  out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packedSize));
+  return static_cast<bool>(out);
+}
+
+bool LoadPicture(const std::string& path, TPicture& p) {
+  std::ifstream in(path, std::ios::binary);
+  std::uint32_t header[3] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof(header)) || header[0] != 0x46455256u) {
+    return false;
+  }
+  const std::vector<std::uint8_t> packed((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+  p.Width = static_cast<int>(header[1]);
+  p.Height = static_cast<int>(header[2]);
+  p.Rgb.assign(static_cast<std::size_t>(p.Width) * p.Height * 3, 0);
+  uLongf size = p.Rgb.size();
+  if (uncompress(p.Rgb.data(), &size, packed.data(), packed.size()) != Z_OK ||
+      size != p.Rgb.size()) {
+    return false;
+  }
+  const std::size_t row = static_cast<std::size_t>(p.Width) * 3;
+  for (std::size_t i = 0; i < p.Rgb.size(); ++i) {
+    if (i % row >= 3) p.Rgb[i] = static_cast<std::uint8_t>(p.Rgb[i] + p.Rgb[i - 3]);
+  }
+  return true;
+}
+
+enum class TView { Menu, Placement, Battle, GameOver };
+
+struct TViewCase {
+  std::string Name;
+  TView View;
+  int Width, Height;
+};
+
+class ViewPictures : public ::testing::TestWithParam<TViewCase> {
+ protected:
+  void SetUp() override {
+    const TViewCase& c = GetParam();
+    TFormEnvironment env;
+    env.FrameClock = &clock_;
+    env.TimeOfDay = &timeOfDay_;
+    env.Errors = &errors_;
+    auto backend = std::make_unique<TSizedViewBackend>(c.Width, c.Height);
+    backend_ = backend.get();
+    env.ViewerBackend = std::move(backend);
+    env.ScoreStore = &scores_;
+    env.ScoreFolder = "/game";
+    form_ = std::make_unique<TForm1>(std::move(env));
+    ASSERT_TRUE(form_->GLSceneViewer.IsActive());
+    ASSERT_EQ(form_->GLSceneViewer.Width, c.Width);
+  }
+
+  void Frame(double dt = 0.02) {
+    clock_.now += dt;
+    form_->GLSceneViewer.RenderAndPump();
+    form_->cad.Progress();
+  }
+  void ClickCell(int X, int Y) {
+    const glm::ivec2 p = CellCentrePixel(*form_, X, Y);
+    form_->GLSceneViewerMouseMove(0, p.x, p.y);
+    Frame();
+    form_->GLSceneViewerMouseDown(TMouseButton::mbLeft, 0, p.x, p.y);
+    form_->GLSceneViewerMouseUp(TMouseButton::mbLeft, 0, p.x, p.y);
+  }
+  void PlaceFleet() {
+    form_->NewGameMouseUp(form_->NewGame, TMouseButton::mbLeft, 0, 0, 0);
+    Frame();
+    for (int x : {1, 3, 5, 7, 9}) ClickCell(x, 1);
+    Frame();
+    for (int y : {3, 5, 7}) ClickCell(1, y);
+    Frame();
+    for (int y : {3, 5}) ClickCell(6, y);
+    Frame();
+    ClickCell(9, 9);
+    Frame();
+  }
+  std::uint32_t ReadingForComputerHit() const {
+    const TGrid& board = form_->players[1].board;
+    for (std::uint32_t ms = 1000;; ++ms) {
+      TRandomSource random(0);
+      const TCell target = ShotCellOfReading(random, ms);
+      const TColor cell = board[target.x][target.y];
+      if (!IsShotCell(cell) && cell != clSilver) return ms;
+    }
+  }
+
+  // Drives the form into the view and draws it.
+  void Reach(TView view) {
+    TForm1& f = *form_;
+    Frame();
+    switch (view) {
+      case TView::Menu:
+        break;
+      case TView::Placement: {
+        f.NewGameMouseUp(f.NewGame, TMouseButton::mbLeft, 0, 0, 0);
+        Frame();
+        ClickCell(2, 2);
+        ClickCell(5, 8);
+        // The hover outline around the ship on offer at (4, 6).
+        const glm::ivec2 p = CellCentrePixel(f, 4, 6);
+        f.GLSceneViewerMouseMove(0, p.x, p.y);
+        Frame();
+        break;
+      }
+      case TView::Battle:
+        PlaceFleet();
+        f.players[1].myTurn = false;
+        f.players[2].myTurn = true;
+        f.turnTimer = 0.0f;
+        timeOfDay_.ms = ReadingForComputerHit();
+        Frame();
+        // The flame burns on the hit cell, steady, while the computer waits.
+        f.turnTimer = 100.0f;
+        for (int i = 0; i < kFlameFrames; ++i) Frame();
+        break;
+      case TView::GameOver:
+        PlaceFleet();
+        f.players[1].myTurn = false;
+        f.players[2].myTurn = true;
+        f.turnTimer = 0.0f;
+        f.players[1].cellsLeft = 1;
+        timeOfDay_.ms = ReadingForComputerHit();
+        Frame();
+        for (int i = 0; i < 5; ++i) Frame();
+        break;
+    }
+    f.GLSceneViewer.Backend()->Render(f.GLSceneViewer);
+  }
+
+  static constexpr int kFlameFrames = 60;
+
+  TFakeFrameClock clock_;
+  TFakeTimeOfDay timeOfDay_;
+  TRecordingErrors errors_;
+  TMemoryScoreStore scores_;
+  TSizedViewBackend* backend_ = nullptr;
+  std::unique_ptr<TForm1> form_;
+};
+
+TEST_P(ViewPictures, EachViewLooksAsItDidBeforeOutsideTheLines) {
+  const TViewCase& c = GetParam();
+  Reach(c.View);
+  TPicture now{c.Width, c.Height, backend_->ReadRgb()};
+  const std::string path =
+      std::string(VANTREL_SOURCE_DIR) + "/tests/data/views/" + c.Name + ".vref";
+  if (std::getenv("VANTREL_RECORD_VIEWS") != nullptr) {
+    ASSERT_TRUE(SavePicture(path, now));
+    GTEST_SKIP() << "recorded " << path;
+  }
+  TPicture then;
+  ASSERT_TRUE(LoadPicture(path, then)) << path;
+  ASSERT_EQ(then.Width, now.Width);
+  ASSERT_EQ(then.Height, now.Height);
+  int differing = 0;
+  for (std::size_t i = 0; i < now.Rgb.size(); ++i) {
+    if (std::abs(now.Rgb[i] - then.Rgb[i]) > 1) ++differing;
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, ViewPictures,
+    ::testing::Values(TViewCase{"menu_1024x768", TView::Menu, 1024, 768},
+                      TViewCase{"placement_1024x768", TView::Placement, 1024, 768},
+                      TViewCase{"battle_1024x768", TView::Battle, 1024, 768},
+                      TViewCase{"gameover_1024x768", TView::GameOver, 1024, 768},
+                      TViewCase{"menu_1920x1080", TView::Menu, 1920, 1080},
+                      TViewCase{"placement_1920x1080", TView::Placement, 1920, 1080},
+                      TViewCase{"battle_1920x1080", TView::Battle, 1920, 1080},
+                      TViewCase{"gameover_1920x1080", TView::GameOver, 1920, 1080}),
+    TByName());
+
+}  // namespace
+}  // namespace vantrel::test_support
