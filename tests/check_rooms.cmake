@@ -1,6 +1,7 @@
 # Checks the rooms of src/ by folder: each includes only itself and the rooms below it; only gl/
 # and sdl/ include OpenGL headers (sdl/ for the context and the window system's extensions); only
-# sdl/ includes SDL. The entry point, app/main.cpp, joins the form to the window system and may
+# sdl/ includes SDL. The OpenGL backend, gl/, takes the engine's draw data and nothing else of it:
+# of engine/ it includes only engine/draw_data.h. The entry point, app/main.cpp, joins the form to the window system and may
 # include sdl/'s headers, but no SDL or OpenGL header itself.
 # Run with: cmake -DSOURCE_DIR=<repo> -P check_rooms.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -39,6 +40,9 @@ foreach(room ${rooms})
         if(NOT CMAKE_MATCH_1 IN_LIST allowed)
           list(APPEND failures "${name}: ${line} (${room}/ may include only its own folder and the rooms below it)")
         endif()
+      endif()
+      if(room STREQUAL "gl" AND line MATCHES "\"engine/" AND NOT line MATCHES "\"engine/draw_data\\.h\"")
+        list(APPEND failures "${name}: ${line} (gl/ sees only the engine's draw data)")
       endif()
       if(line MATCHES "${opengl_pattern}" AND NOT room IN_LIST opengl_rooms)
         list(APPEND failures "${name}: ${line} (only gl/ and sdl/ include OpenGL)")

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,41 @@ struct TViewCase {
   TView View;
   int Width, Height;
 };
+void PrintTo(const TViewCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+// Pixels within two pixels of a line's edge: where anti-aliasing changes the picture. Each
+// line lands where its ends are projected (the pull towards the eye keeps them on their
+// pixels), with square caps half its width long.
+std::vector<bool> LineBand(const TDrawData& d) {
+  std::vector<bool> band(static_cast<std::size_t>(d.ViewWidth) * d.ViewHeight, false);
+  const glm::mat4 vp = d.Projection * d.View;
+  const auto screen = [&](glm::vec3 p) {
+    const glm::vec4 c = vp * glm::vec4(p, 1.0f);
+    return glm::vec2((c.x / c.w + 1.0f) * 0.5f * static_cast<float>(d.ViewWidth),
+                     (1.0f - c.y / c.w) * 0.5f * static_cast<float>(d.ViewHeight));
+  };
+  for (const TSegment& s : d.Segments) {
+    const glm::vec2 a = screen(s.P0), b = screen(s.P1);
+    const float reach = 0.5f * s.Width + 2.0f;
+    const glm::vec2 lo = glm::floor(glm::min(a, b) - reach), hi = glm::ceil(glm::max(a, b) + reach);
+    const glm::vec2 dir = glm::length(b - a) > 1e-6f ? glm::normalize(b - a) : glm::vec2(1, 0);
+    const float len = glm::length(b - a);
+    for (int y = std::max(0, static_cast<int>(lo.y));
+         y < std::min(d.ViewHeight, static_cast<int>(hi.y)); ++y) {
+      for (int x = std::max(0, static_cast<int>(lo.x));
+           x < std::min(d.ViewWidth, static_cast<int>(hi.x)); ++x) {
+        const glm::vec2 p = glm::vec2(x, y) + 0.5f - a;
+        const float along = glm::dot(p, dir), across = std::abs(dir.x * p.y - dir.y * p.x);
+        if (along >= -reach && along <= len + reach && across <= reach) {
+          band[static_cast<std::size_t>(y) * d.ViewWidth + x] = true;
+        }
+      }
+    }
+  }
+  return band;
+}
 
 class ViewPictures : public ::testing::TestWithParam<TViewCase> {
  protected:
@@ -195,11 +232,19 @@ TEST_P(ViewPictures, EachViewLooksAsItDidBeforeOutsideTheLines) {
   ASSERT_TRUE(LoadPicture(path, then)) << path;
   ASSERT_EQ(then.Width, now.Width);
   ASSERT_EQ(then.Height, now.Height);
-  int differing = 0;
+  const std::vector<bool> band = LineBand(form_->GLSceneViewer.DrawData());
+  int differing = 0, first = -1;
   for (std::size_t i = 0; i < now.Rgb.size(); ++i) {
-    if (std::abs(now.Rgb[i] - then.Rgb[i]) > 1) ++differing;
+    if (band[i / 3]) continue;
+    if (std::abs(now.Rgb[i] - then.Rgb[i]) > 1) {
+      if (first < 0) first = static_cast<int>(i / 3);
+      ++differing;
+    }
   }
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(differing, 0) << "first at (" << first % c.Width << ", " << first / c.Width << ")";
+  if (const char* dump = std::getenv("VANTREL_DUMP_VIEWS")) {
+    SavePicture(std::string(dump) + "/" + c.Name + ".vref", now);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

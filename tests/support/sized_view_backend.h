@@ -42,15 +42,14 @@ class TSizedViewBackend final : public IViewerBackend {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers_[0]);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers_[1]);
-    // The framebuffer object keeps its picture from frame to frame.
-    inner_.Renderer()->SetKeepsFrame(true);
   }
   void Close() override { inner_.Close(); }
   bool IsOpen() const override { return inner_.IsOpen(); }
   bool DrawsFrames() const override { return true; }
   void Render(TGLFullScreenViewer& viewer) override {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    inner_.Renderer()->Render(viewer, width_, height_);
+    // The framebuffer object keeps its picture from frame to frame.
+    inner_.Renderer()->Render(viewer.BuildDrawData(), width_, height_, 1);
   }
   void PumpEvents(TGLFullScreenViewer& viewer) override { inner_.PumpEvents(viewer); }
   void Present() override {}
