@@ -18,7 +18,7 @@
 #include "form_fixture.h"
 #include "game/shots.h"
 #include "render_fixture.h"
-#include "sized_view_backend.h"
+#include "sized_form.h"
 
 namespace vantrel::test_support {
 namespace {
@@ -117,53 +117,13 @@ class ViewPictures : public ::testing::TestWithParam<TViewCase> {
  protected:
   void SetUp() override {
     const TViewCase& c = GetParam();
-    TFormEnvironment env;
-    env.FrameClock = &clock_;
-    env.TimeOfDay = &timeOfDay_;
-    env.Errors = &errors_;
-    auto backend = std::make_unique<TSizedViewBackend>(c.Width, c.Height);
-    backend_ = backend.get();
-    env.ViewerBackend = std::move(backend);
-    env.ScoreStore = &scores_;
-    env.ScoreFolder = "/game";
-    form_ = std::make_unique<TForm1>(std::move(env));
+    h_ = std::make_unique<TSizedForm>(c.Width, c.Height);
+    form_ = h_->form.get();
     ASSERT_TRUE(form_->GLSceneViewer.IsActive());
     ASSERT_EQ(form_->GLSceneViewer.Width, c.Width);
   }
-
-  void Frame(double dt = 0.02) {
-    clock_.now += dt;
-    form_->GLSceneViewer.RenderAndPump();
-    form_->cad.Progress();
-  }
-  void ClickCell(int X, int Y) {
-    const glm::ivec2 p = CellCentrePixel(*form_, X, Y);
-    form_->GLSceneViewerMouseMove(0, p.x, p.y);
-    Frame();
-    form_->GLSceneViewerMouseDown(TMouseButton::mbLeft, 0, p.x, p.y);
-    form_->GLSceneViewerMouseUp(TMouseButton::mbLeft, 0, p.x, p.y);
-  }
-  void PlaceFleet() {
-    form_->NewGameMouseUp(form_->NewGame, TMouseButton::mbLeft, 0, 0, 0);
-    Frame();
-    for (int x : {1, 3, 5, 7, 9}) ClickCell(x, 1);
-    Frame();
-    for (int y : {3, 5, 7}) ClickCell(1, y);
-    Frame();
-    for (int y : {3, 5}) ClickCell(6, y);
-    Frame();
-    ClickCell(9, 9);
-    Frame();
-  }
-  std::uint32_t ReadingForComputerHit() const {
-    const TGrid& board = form_->players[1].board;
-    for (std::uint32_t ms = 1000;; ++ms) {
-      TRandomSource random(0);
-      const TCell target = ShotCellOfReading(random, ms);
-      const TColor cell = board[target.x][target.y];
-      if (!IsShotCell(cell) && cell != clSilver) return ms;
-    }
-  }
+  void Frame() { h_->Frame(); }
+  void ClickCell(int X, int Y) { h_->ClickCell(X, Y); }
 
   // Drives the form into the view and draws it.
   void Reach(TView view) {
@@ -184,23 +144,23 @@ class ViewPictures : public ::testing::TestWithParam<TViewCase> {
         break;
       }
       case TView::Battle:
-        PlaceFleet();
+        h_->PlaceFleet();
         f.players[1].myTurn = false;
         f.players[2].myTurn = true;
         f.turnTimer = 0.0f;
-        timeOfDay_.ms = ReadingForComputerHit();
+        h_->timeOfDay.ms = h_->ReadingForComputerHit();
         Frame();
         // The flame burns on the hit cell, steady, while the computer waits.
         f.turnTimer = 100.0f;
         for (int i = 0; i < kFlameFrames; ++i) Frame();
         break;
       case TView::GameOver:
-        PlaceFleet();
+        h_->PlaceFleet();
         f.players[1].myTurn = false;
         f.players[2].myTurn = true;
         f.turnTimer = 0.0f;
         f.players[1].cellsLeft = 1;
-        timeOfDay_.ms = ReadingForComputerHit();
+        h_->timeOfDay.ms = h_->ReadingForComputerHit();
         Frame();
         for (int i = 0; i < 5; ++i) Frame();
         break;
@@ -210,18 +170,14 @@ class ViewPictures : public ::testing::TestWithParam<TViewCase> {
 
   static constexpr int kFlameFrames = 60;
 
-  TFakeFrameClock clock_;
-  TFakeTimeOfDay timeOfDay_;
-  TRecordingErrors errors_;
-  TMemoryScoreStore scores_;
-  TSizedViewBackend* backend_ = nullptr;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<TSizedForm> h_;
+  TForm1* form_ = nullptr;
 };
 
 TEST_P(ViewPictures, EachViewLooksAsItDidBeforeOutsideTheLines) {
   const TViewCase& c = GetParam();
   Reach(c.View);
-  TPicture now{c.Width, c.Height, backend_->ReadRgb()};
+  TPicture now{c.Width, c.Height, h_->backend->ReadRgb()};
   const std::string path =
       std::string(VANTREL_SOURCE_DIR) + "/tests/data/views/" + c.Name + ".vref";
   if (std::getenv("VANTREL_RECORD_VIEWS") != nullptr) {
