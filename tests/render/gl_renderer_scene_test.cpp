@@ -304,6 +304,47 @@ TEST_F(RenderTest, OutlineAndItsNodeCubesJoinTheOtherCubesAndLines) {
   EXPECT_TRUE(f.Is(inside.x, inside.y, {128, 128, 128}));
 }
 
+// A slanted 6-pixel black line on white: across its edge the pixels go through grey, the share
+// of each that the line covers; its core keeps the line's colour and its depth stays the
+// background's (lines write none).
+TEST_F(RenderTest, ASlantedLineEdgeIsAntiAliasedAndItsCoreKeepsItsColour) {
+  viewer_->BackgroundColor = {1.0f, 1.0f, 1.0f, 1.0f};
+  TGLLines* line = root_.AddNewChild<TGLLines>();
+  line->Nodes = {{1.0f, 0.0f, -1.0f}, {5.0f, 0.0f, -4.0f}};
+  line->LineColor = {0, 0, 0, 1};
+  line->LineWidth = 6.0f;
+  const TFrame f = Draw();
+  const glm::vec2 a = Project(line->Nodes[0]), b = Project(line->Nodes[1]);
+  const glm::vec2 along = glm::normalize(b - a);
+  ASSERT_GT(std::abs(along.x), 0.2f);
+  ASSERT_GT(std::abs(along.y), 0.2f) << "slanted on screen";
+  const glm::vec2 across{-along.y, along.x};
+  int greys = 0, checked = 0;
+  for (float t : {0.3f, 0.45f, 0.6f, 0.75f}) {
+    const glm::vec2 centre = glm::mix(a, b, t);
+    const glm::ivec2 core = glm::ivec2(glm::floor(centre));
+    EXPECT_TRUE(f.Is(core.x, core.y, {0, 0, 0}, 0)) << "core at t = " << t;
+    for (float side : {-1.0f, 1.0f}) {
+      // Steps of a fifth of a pixel across the edge, from inside the line to outside it.
+      bool grey = false;
+      for (float d = 1.5f; d <= 5.0f; d += 0.2f) {
+        const glm::ivec2 p = glm::ivec2(glm::floor(centre + side * d * across));
+        const int v = f.At(p.x, p.y).r;
+        if (v > 10 && v < 245) grey = true;
+      }
+      const glm::ivec2 outside = glm::ivec2(glm::floor(centre + side * 5.5f * across));
+      EXPECT_TRUE(f.Is(outside.x, outside.y, {255, 255, 255}, 0)) << "beyond the edge";
+      greys += grey ? 1 : 0;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(greys, checked) << "every edge crossed shows intermediate values";
+  const glm::ivec2 core = glm::ivec2(glm::floor(glm::mix(a, b, 0.5f)));
+  const glm::vec4 view =
+      camera_->ViewMatrix() * glm::vec4(viewer_->PixelToWorld(core.x, core.y), 1.0f);
+  EXPECT_GT(-view.z, 500.0f) << "no depth written: the pick goes to the far plane";
+}
+
 bool WhiteNear(const TFrame& f, glm::ivec2 p, int radius, int above) {
   for (int dy = -radius; dy <= radius; ++dy) {
     for (int dx = -radius; dx <= radius; ++dx) {
