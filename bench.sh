@@ -3,9 +3,10 @@
 # prints one table: the frame logic through Google Benchmark, then frame times of the menu,
 # placement, battle (flame on the player's sea) and game-over views at 1024x768 and 1920x1080,
 # each in half-second slices alternating with bare frames, then start-up to the first presented
-# frame and peak resident memory (a second into the menu, and through all four views) beside
-# the bare program's. Installs what is missing, builds in build-bench/ and runs under Xvfb
-# servers of its own on free display numbers.
+# frame and peak resident memory (a second into the menu, and the frame bench's through all four
+# views) beside the bare program's, and the game's own peak resident memory through a whole
+# scripted game (bench/whole_game_memory.sh) beside the bare program's. Installs what is
+# missing, builds in build-bench/ and runs under Xvfb servers of its own on free display numbers.
 # Last, the idle rows: CPU time of the game and its X server together over 10 s in the menu,
 # placement and the battle waiting for the player (bench/idle_cpu.sh), with the game's frames
 # paced as a player gets them.
@@ -21,10 +22,12 @@ root=$(pwd)
 frames=300
 slices=4
 runs=5
+game_runs=3
 if [ "${1:-}" = "--quick" ]; then
   frames=60
   slices=2
   runs=2
+  game_runs=1
 fi
 
 scripts/install-deps.sh --bench >&2
@@ -79,6 +82,7 @@ echo "Frame logic (Google Benchmark, headless, CPU time of its one thread)" >&2
 
 : >"$scratch/frames"
 : >"$scratch/startup"
+: >"$scratch/whole_games"
 for size in 1024x768 1920x1080; do
   echo "Frames at $size" >&2
   start_xvfb "$size"
@@ -95,10 +99,15 @@ for size in 1024x768 1920x1080; do
   echo "$size $(cut -d' ' -f1 "$scratch/game_runs" | median) $(cut -d' ' -f1 "$scratch/bare_runs" | median)" \
     "$(cut -d' ' -f2 "$scratch/game_runs" | median) $(cut -d' ' -f2 "$scratch/bare_runs" | median)" \
     "${views_peak:-nan}" >>"$scratch/startup"
+  # The game binary itself through a whole scripted game (about four minutes a run).
+  echo "A whole game at $size" >&2
+  bench/whole_game_memory.sh build-bench "$game_runs" >"$scratch/whole_game"
+  echo "$size $(cut -d' ' -f1 "$scratch/whole_game" | median) $(cut -d' ' -f2 "$scratch/whole_game" | median)" \
+    >>"$scratch/whole_games"
   stop_xvfb
 done
 
-budget_of() { case "$1" in menu) echo 2 ;; *) echo 3 ;; esac; }
+budget_of() { echo 1.5; }
 
 {
   echo "| measure | size | game | bare | ratio | budget | |"
@@ -120,11 +129,17 @@ budget_of() { case "$1" in menu) echo 2 ;; *) echo 3 ;; esac; }
   while read -r size gs bs gr br gv; do
     awk -v s="$size" -v gs="$gs" -v bs="$bs" -v gr="$gr" -v br="$br" -v gv="$gv" 'BEGIN {
       r1 = gs / bs; r2 = gr / br; r3 = gv / br
-      printf "| start-up to first frame | %s | %.0f ms | %.0f ms | %.2f | 1.3 | %s |\n", s, gs, bs, r1, (r1 <= 1.3) ? "ok" : "MISSED"
+      printf "| start-up to first frame | %s | %.0f ms | %.0f ms | %.2f | 1.15 | %s |\n", s, gs, bs, r1, (r1 <= 1.15) ? "ok" : "MISSED"
       printf "| peak resident memory, a second into the menu | %s | %.1f MB | %.1f MB | %.2f | 1.3 | %s |\n", s, gr / 1024, br / 1024, r2, (r2 <= 1.3) ? "ok" : "MISSED"
-      printf "| peak resident memory, through all four views | %s | %.1f MB | %.1f MB | %.2f | 1.3 | %s |\n", s, gv / 1024, br / 1024, r3, (r3 <= 1.3) ? "ok" : "MISSED"
+      printf "| peak resident memory of the frame bench program (not the game) through all four views | %s | %.1f MB | %.1f MB | %.2f | | |\n", s, gv / 1024, br / 1024, r3
     }'
   done <"$scratch/startup"
+  while read -r size game bare; do
+    awk -v s="$size" -v g="$game" -v b="$bare" 'BEGIN {
+      r = g / b
+      printf "| peak resident memory of the game through a whole game (the demo) | %s | %.1f MB | %.1f MB | %.2f | 1.3 | %s |\n", s, g / 1024, b / 1024, r, (r <= 1.3) ? "ok" : "MISSED"
+    }'
+  done <"$scratch/whole_games"
   env -u VANTREL_UNPACED bench/idle_cpu.sh build-bench 10
 }
 echo

@@ -3,6 +3,7 @@
 // slice is compared with its neighbours under the same load of the machine.
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -163,6 +164,8 @@ TSliceResult MeasureView(TGame& game, TBareFrame& bare, double sliceSeconds, int
 
 int main(int argc, char** argv) {
   using namespace vantrel;
+  // The game's heap policy (see src/app/main.cpp): freed memory is kept for the next frame.
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
   double slice = 0.5;
   int minFrames = 300, minSlices = 4;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -172,6 +175,7 @@ int main(int argc, char** argv) {
   }
   TGame game;
   game.Frame();
+  malloc_trim(0);  // as the game hands back what start-up freed
   if (!game.errors.messages.empty()) {
     std::fprintf(stderr, "frame_bench: %s\n", game.errors.messages.front().c_str());
     return 1;

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libglm-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libgtest-dev googletest libbenchmark-dev
+  libgtest-dev googletest libbenchmark-dev zlib1g-dev
   libpng-dev
 )
 if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--headless" ]; then

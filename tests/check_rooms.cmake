@@ -1,8 +1,10 @@
 # Checks the rooms of src/ by folder: each includes only itself and the rooms below it; only gl/
 # and sdl/ include OpenGL headers (sdl/ for the context and the window system's extensions); only
-# sdl/ includes SDL. The entry point, app/main.cpp, joins the form to the window system and may
-# include sdl/'s headers, but no SDL or OpenGL header itself. The rules take one header of the
-# engine, the file I/O status that their score store passes on as it is (plain types, no calls).
+# sdl/ includes SDL. The OpenGL backend, gl/, takes the engine's draw data and nothing else of it:
+# of engine/ it includes only engine/draw_data.h. The entry point, app/main.cpp, joins the form to
+# the window system and may include sdl/'s headers, but no SDL or OpenGL header itself. The rules
+# take one header of the engine, the file I/O status that their score store passes on as it is
+# (plain types, no calls).
 # Run with: cmake -DSOURCE_DIR=<repo> -P check_rooms.cmake
 cmake_minimum_required(VERSION 3.25)
 set(rooms game engine scene app gl sdl)
@@ -42,6 +44,9 @@ foreach(room ${rooms})
         if(NOT CMAKE_MATCH_1 IN_LIST allowed)
           list(APPEND failures "${name}: ${line} (${room}/ may include only its own folder and the rooms below it)")
         endif()
+      endif()
+      if(room STREQUAL "gl" AND line MATCHES "\"engine/" AND NOT line MATCHES "\"engine/draw_data\\.h\"")
+        list(APPEND failures "${name}: ${line} (gl/ sees only the engine's draw data)")
       endif()
       if(line MATCHES "${opengl_pattern}" AND NOT room IN_LIST opengl_rooms)
         list(APPEND failures "${name}: ${line} (only gl/ and sdl/ include OpenGL)")

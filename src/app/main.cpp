@@ -1,5 +1,7 @@
 // Entry point: reads the command line, creates the main form over the viewer (full screen or in a
 // window) and runs the frame loop, with the scripted player of the demo when asked for.
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -62,6 +64,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   PreferX11WhereOnlyDisplayIsSet();
+  // The heap policy. glibc returns freed memory to the system after every frame by default, and
+  // the pages then fault in again on the next one; with the renderer's per-frame work that
+  // multiplies the cost of small draw calls. Keeping up to 512 MiB of free heap avoids it.
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
 
   TSystemMonotonicClock frameClock;
   TSystemTimeOfDayClock timeOfDay;
@@ -100,6 +106,10 @@ int main(int argc, char** argv) {
           timeOfDay.MillisecondsOfDay());
     }
 
+    // Start-up frees more than any frame asks for again (the shader compiler's working set,
+    // decoded pictures and glyphs), and the threshold above would keep it all resident: hand it
+    // back once, before the first frame draws.
+    malloc_trim(0);
     while (!form.Closed()) {
       form.GLSceneViewer.RenderAndPump();
       if (form.Closed()) break;

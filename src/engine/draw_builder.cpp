@@ -72,18 +72,89 @@ bool Near(const TScreenRect& a, const TScreenRect& b, int distance) {
          b.Y0 <= a.Y1 + distance;
 }
 
+// Fills a face from its four corners in counter-clockwise order seen from outside, starting at
+// the corner where the picture's bottom-left goes.
+void PutFace(TMeshVertex* out, const glm::vec3 (&c)[4], const glm::vec3& fallbackNormal) {
+  glm::vec3 n = glm::cross(c[1] - c[0], c[2] - c[0]);
+  if (glm::length(n) < 1e-12f) n = glm::cross(c[2] - c[0], c[3] - c[0]);
+  n = glm::length(n) < 1e-12f ? fallbackNormal : glm::normalize(n);
+  const glm::vec2 uv[4] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
+  for (int i = 0; i < 4; ++i) out[i] = TMeshVertex{c[i], n, uv[i]};
+}
+
+// A unit cube centred on the origin.
+void AppendCubeMesh(std::vector<TMeshVertex>& out) {
+  // Outward normal, the picture's right and its up, with right x up = normal.
+  const glm::vec3 faces[kMeshFaceCount][3] = {
+      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+  };
+  const std::size_t first = out.size();
+  out.resize(first + kMeshVertexCount);
+  for (int f = 0; f < kMeshFaceCount; ++f) {
+    const glm::vec3& n = faces[f][0];
+    const glm::vec3& r = faces[f][1];
+    const glm::vec3& u = faces[f][2];
+    const glm::vec3 corners[4] = {0.5f * (n - r - u), 0.5f * (n + r - u), 0.5f * (n + r + u),
+                                  0.5f * (n - r + u)};
+    PutFace(&out[first + 4 * static_cast<std::size_t>(f)], corners, n);
+  }
+}
+
+// The truncated pyramid standing on its base at y = 0.
+void AppendFrustumMesh(const TGLFrustrum& f, std::vector<TMeshVertex>& out) {
+  const float k = f.ApexHeight > 0.0f ? std::max(0.0f, 1.0f - f.Height / f.ApexHeight) : 1.0f;
+  const float bw = 0.5f * f.BaseWidth, bd = 0.5f * f.BaseDepth;
+  const float tw = bw * k, td = bd * k, h = f.Height;
+  const glm::vec3 b0{-bw, 0, -bd}, b1{bw, 0, -bd}, b2{bw, 0, bd}, b3{-bw, 0, bd};
+  const glm::vec3 t0{-tw, h, -td}, t1{tw, h, -td}, t2{tw, h, td}, t3{-tw, h, td};
+  const glm::vec3 faces[kMeshFaceCount][4] = {
+      {b3, b2, t2, t3}, {b2, b1, t1, t2}, {b1, b0, t0, t1},
+      {b0, b3, t3, t0}, {t3, t2, t1, t0}, {b0, b1, b2, b3},
+  };
+  const glm::vec3 fallback[kMeshFaceCount] = {{0, 0, 1},  {1, 0, 0}, {0, 0, -1},
+                                              {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+  const std::size_t first = out.size();
+  out.resize(first + kMeshVertexCount);
+  for (int i = 0; i < kMeshFaceCount; ++i) {
+    PutFace(&out[first + 4 * static_cast<std::size_t>(i)], faces[i], fallback[i]);
+  }
+}
+
+// The colour of a surface point lit like the fixed pipeline: scene ambient plus the light's
+// ambient and Lambert diffuse parts, attenuated with distance; no specular.
+glm::vec4 Shade(const TLightRecord& light, const glm::vec4& sceneAmbient, glm::vec3 n, glm::vec3 p,
+                const glm::vec4& color) {
+  glm::vec3 c = glm::vec3(sceneAmbient) * glm::vec3(color);
+  if (light.On) {
+    const glm::vec3 toLight = light.Position - p;
+    const float d = glm::length(toLight);
+    const float k =
+        1.0f / std::max(light.Attenuation.x + light.Attenuation.y * d + light.Attenuation.z * d * d,
+                        1e-6f);
+    const float lambert = std::max(glm::dot(n, toLight / std::max(d, 1e-6f)), 0.0f);
+    c += k * (glm::vec3(light.Ambient) * glm::vec3(color) +
+              lambert * glm::vec3(light.Diffuse) * glm::vec3(color));
+  }
+  return {glm::clamp(c, 0.0f, 1.0f), color.a};
+}
+
 }  // namespace
 
 void TDrawData::Clear() {
-  HeightFields.clear();
+  Pictures.clear();
+  MeshVertices.clear();
+  Seas.clear();
   Meshes.clear();
   Cubes.clear();
   Segments.clear();
+  NodeCubes.clear();
   Flames.clear();
   Quads.clear();
   Batches.clear();
   Damage.clear();
-  Light = nullptr;
+  Light = TLightRecord{};
   FullRedraw = false;
 }
 
@@ -111,17 +182,98 @@ void TDrawDataBuilder::Build(const TGLFullScreenViewer& viewer, TDrawData& out) 
   viewProjection_ = out.Projection * out.View;
 
   items_.clear();
+  seaFields_.clear();
+  pictureImages_.clear();
+  flameSources_.clear();
+  AppendCubeMesh(out.MeshVertices);
   if (viewer.SceneRoot != nullptr) Collect(viewer.SceneRoot, glm::mat4(1.0f));
+  LightSeas();
+
+  const auto arrayDigest = [](const auto& v) {
+    return TDigest().Of(v.size()).Add(v.data(), v.size() * sizeof(v[0])).Value();
+  };
+  out.MeshVerticesDigest = arrayDigest(out.MeshVertices);
+  out.CubesDigest = arrayDigest(out.Cubes);
+  out.SegmentsDigest = arrayDigest(out.Segments);
+  out.NodeCubesDigest = arrayDigest(out.NodeCubes);
+  out.QuadsDigest = arrayDigest(out.Quads);
 
   TDigest global;
   global.Of(out.ViewWidth).Of(out.ViewHeight).Of(out.HasCamera).Of(viewProjection_).Of(out.Eye);
-  global.Of(out.Background).Of(out.SceneAmbient).Of(out.Light);
-  if (out.Light != nullptr) {
-    global.Of(out.LightPosition).Of(out.Light->Ambient).Of(out.Light->Diffuse);
-    global.Of(out.Light->ConstAttenuation).Of(out.Light->LinearAttenuation);
-    global.Of(out.Light->QuadraticAttenuation);
+  global.Of(out.Background).Of(out.SceneAmbient).Of(out.Light.On);
+  if (out.Light.On) {
+    global.Of(out.Light.Position).Of(out.Light.Ambient).Of(out.Light.Diffuse);
+    global.Of(out.Light.Attenuation);
   }
   ComputeDamage(global.Value());
+}
+
+void TDrawDataBuilder::LightSeas() {
+  TDrawData& out = *out_;
+  for (std::size_t k = 0; k < out.Seas.size(); ++k) {
+    TSeaDraw& sea = out.Seas[k];
+    TFieldDigest& f = fields_[seaFields_[k]];
+    const glm::mat4& m = sea.Model;
+    const std::uint64_t key = TDigest()
+                                  .Of(f.Digest)
+                                  .Of(m)
+                                  .Of(out.SceneAmbient)
+                                  .Of(out.Light.On)
+                                  .Of(out.Light.Position)
+                                  .Of(out.Light.Ambient)
+                                  .Of(out.Light.Diffuse)
+                                  .Of(out.Light.Attenuation)
+                                  .Of(sea.TwoSided)
+                                  .Value();
+    if (key != f.LitKey || f.Lit.empty()) {
+      // Each sample lit once per change, front and back, as a vertex of the surface would be.
+      const std::vector<TGLHeightField::TVertex>& vertices = f.Field->Vertices();
+      const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
+      f.Lit.resize(2 * vertices.size());
+      for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const TGLHeightField::TVertex& v = vertices[i];
+        const glm::vec3 p = glm::vec3(m * glm::vec4(v.Position, 1.0f));
+        const glm::vec3 n = glm::normalize(normalMatrix * v.Normal);
+        f.Lit[i] = Shade(out.Light, out.SceneAmbient, n, p, v.Color);
+        f.Lit[vertices.size() + i] =
+            sea.TwoSided ? Shade(out.Light, out.SceneAmbient, -n, p, v.Color) : f.Lit[i];
+      }
+      f.LitKey = key;
+    }
+    sea.Xs = f.Xs.data();
+    sea.Ys = f.Ys.data();
+    sea.Lit = f.Lit.data();
+    sea.Digest = key;
+  }
+}
+
+int TDrawDataBuilder::Picture(const TGLImage* image) {
+  if (image == nullptr || image->Width <= 0 || image->Height <= 0 ||
+      image->Rgba.size() < static_cast<std::size_t>(image->Width) * image->Height * 4) {
+    return -1;
+  }
+  for (std::size_t i = 0; i < pictureImages_.size(); ++i) {
+    if (pictureImages_[i] == image) return static_cast<int>(i);
+  }
+  pictureImages_.push_back(image);
+  out_->Pictures.push_back(
+      TPictureRef{static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(image)),
+                  image->Version, image->Width, image->Height, image->Rgba.data(), Opaque(*image)});
+  return static_cast<int>(out_->Pictures.size() - 1);
+}
+
+bool TDrawDataBuilder::Opaque(const TGLImage& image) {
+  for (TOpacity& o : opacities_) {
+    if (o.Image != &image) continue;
+    if (o.Version != image.Version) {
+      o = TOpacity{&image, image.Version, true};
+      for (std::size_t i = 3; i < image.Rgba.size(); i += 4)
+        o.Opaque = o.Opaque && image.Rgba[i] == 255;
+    }
+    return o.Opaque;
+  }
+  opacities_.push_back(TOpacity{&image, image.Version + 1, true});
+  return Opaque(image);
 }
 
 // ---- Collecting ----------------------------------------------------------------------------
@@ -139,30 +291,32 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
       d.Of(model).Of(cube->Material.Diffuse);
       const TScreenRect rect = ProjectBox(model, glm::vec3(-0.5f), glm::vec3(0.5f), 1.0f);
       if (cube->Material.Texture) {
-        out.Meshes.push_back(TMeshDraw{cube, model, &cube->Material, rect});
+        out.Meshes.push_back(TMeshDraw{model, cube->Material.Diffuse, 0,
+                                       Picture(cube->Material.Texture.get()), rect});
         d.Of(cube->Material.Texture.get()).Of(cube->Material.Texture->Version);
       } else {
         out.Cubes.push_back(TCubeInstance{model, cube->Material.Diffuse, 0.0f});
       }
       items_.push_back(TItem{KeyOf(cube, 0), d.Value(), rect});
       TGLFireFXManager* fire = cube->FireFX;
-      if (fire != nullptr && !fire->Particles().empty() &&
-          std::none_of(out.Flames.begin(), out.Flames.end(),
-                       [fire](const TFlameDraw& f) { return f.Fire == fire; })) {
-        // The flame covers where the particles go: up along the rise over a mean life, as wide
-        // as a particle and the spread of the emission.
+      if (fire != nullptr && fire->Intensity() > 0.0f &&
+          std::find(flameSources_.begin(), flameSources_.end(), fire) == flameSources_.end()) {
+        flameSources_.push_back(fire);
+        // The flame rises over a mean life of its burning matter along FireDir, as wide as its
+        // size and the spread of the emission.
         const float life = 0.75f * fire->ParticleLife;
         const float rise = 0.25f * life + 0.5f * glm::length(fire->FireDir) * life * life;
         const glm::vec2 size{1.25f * fire->ParticleSize + 2.0f * fire->FireRadius,
                              0.75f * fire->ParticleSize + rise};
         const glm::vec3 base =
             fire->Reference != nullptr ? fire->Reference->AbsolutePosition() : glm::vec3(m[3]);
-        const float steady = fire->ParticleInterval > 0.0f ? life / fire->ParticleInterval : 1.0f;
-        const float intensity = std::clamp(
-            static_cast<float>(fire->Particles().size()) / std::max(steady, 1.0f), 0.0f, 1.0f);
-        TFlameDraw flame{fire,      base - glm::vec3(0.0f, 0.25f * fire->ParticleSize, 0.0f),
-                         size,      static_cast<float>(fire->Time()),
-                         intensity, {}};
+        TFlameDraw flame{base - glm::vec3(0.0f, 0.25f * fire->ParticleSize, 0.0f),
+                         size,
+                         fire->InnerColor,
+                         fire->OuterColor,
+                         static_cast<float>(fire->Time()),
+                         fire->Intensity(),
+                         {}};
         const float r = 0.5f * std::max(size.x, size.y);
         const glm::vec3 centre = flame.Base + glm::vec3(0.0f, 0.5f * size.y, 0.0f);
         flame.Rect =
@@ -170,7 +324,7 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
         out.Flames.push_back(flame);
         TDigest fd;
         fd.Of(flame.Base).Of(flame.Size).Of(flame.Time).Of(flame.Intensity);
-        fd.Of(fire->InnerColor).Of(fire->OuterColor);
+        fd.Of(flame.InnerColor).Of(flame.OuterColor);
         items_.push_back(TItem{KeyOf(fire, 0), fd.Value(), flame.Rect});
       }
       break;
@@ -183,7 +337,10 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
       d.Of(frustum->BaseWidth).Of(frustum->BaseDepth).Of(frustum->ApexHeight).Of(frustum->Height);
       const float hw = 0.5f * frustum->BaseWidth, hd = 0.5f * frustum->BaseDepth;
       const TScreenRect rect = ProjectBox(m, {-hw, 0.0f, -hd}, {hw, frustum->Height, hd}, 1.0f);
-      out.Meshes.push_back(TMeshDraw{frustum, m, &frustum->Material, rect});
+      const int first = static_cast<int>(out.MeshVertices.size());
+      AppendFrustumMesh(*frustum, out.MeshVertices);
+      out.Meshes.push_back(TMeshDraw{m, frustum->Material.Diffuse, first,
+                                     Picture(frustum->Material.Texture.get()), rect});
       items_.push_back(TItem{KeyOf(frustum, 0), d.Value(), rect});
       break;
     }
@@ -191,9 +348,18 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
       auto* field = static_cast<TGLHeightField*>(object);
       field->BuildMeshIfNeeded();
       if (field->ColumnCount() >= 2 && field->RowCount() >= 2) {
-        const TFieldDigest& fd = FieldDigest(*field);
+        const std::size_t index = FieldDigest(*field);
+        const TFieldDigest& fd = fields_[index];
         const TScreenRect rect = ProjectBox(m, fd.Min, fd.Max, 1.0f);
-        out.HeightFields.push_back(THeightFieldDraw{field, m, rect});
+        TSeaDraw sea;
+        sea.Model = m;
+        sea.Height = fd.Min.z;
+        sea.Columns = field->ColumnCount();
+        sea.Rows = field->RowCount();
+        sea.TwoSided = field->TwoSided;
+        sea.Rect = rect;
+        out.Seas.push_back(sea);
+        seaFields_.push_back(index);
         TDigest d;
         d.Of(m).Of(fd.Digest).Of(field->TwoSided);
         items_.push_back(TItem{KeyOf(field, 0), d.Value(), rect});
@@ -207,9 +373,11 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
       CollectGrid(*static_cast<TGLXYZGrid*>(object), m);
       break;
     case TObjectKind::lightSource:
-      if (out.Light == nullptr) {
-        out.Light = static_cast<TGLLightSource*>(object);
-        out.LightPosition = glm::vec3(m[3]);
+      if (!out.Light.On) {
+        const auto* light = static_cast<TGLLightSource*>(object);
+        out.Light = TLightRecord{true, glm::vec3(m[3]), light->Ambient, light->Diffuse,
+                                 glm::vec3(light->ConstAttenuation, light->LinearAttenuation,
+                                           light->QuadraticAttenuation)};
       }
       break;
     case TObjectKind::hudText:
@@ -227,15 +395,17 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
   for (std::size_t i = 0; i < object->Count(); ++i) Collect(object->Child(i), m);
 }
 
-const TDrawDataBuilder::TFieldDigest& TDrawDataBuilder::FieldDigest(const TGLHeightField& field) {
-  TFieldDigest* entry = nullptr;
-  for (TFieldDigest& f : fields_) {
-    if (f.Field == &field) entry = &f;
+std::size_t TDrawDataBuilder::FieldDigest(const TGLHeightField& field) {
+  std::size_t index = fields_.size();
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i].Field == &field) index = i;
   }
-  if (entry == nullptr) {
-    fields_.push_back(TFieldDigest{&field, field.MeshVersion() + 1, 0, {}, {}});
-    entry = &fields_.back();
+  if (index == fields_.size()) {
+    fields_.emplace_back();
+    fields_.back().Field = &field;
+    fields_.back().Version = field.MeshVersion() + 1;
   }
+  TFieldDigest* entry = &fields_[index];
   if (entry->Version != field.MeshVersion()) {
     // A rebuild often gives the same surface again: the digest of its vertices tells.
     const auto& vertices = field.Vertices();
@@ -250,9 +420,19 @@ const TDrawDataBuilder::TFieldDigest& TDrawDataBuilder::FieldDigest(const TGLHei
     }
     entry->Min = lo;
     entry->Max = hi;
+    entry->Flat = lo.z == hi.z;
+    // The sample coordinates, from the first row and the first column.
+    const int columns = field.ColumnCount(), rows = field.RowCount();
+    entry->Xs.resize(static_cast<std::size_t>(columns));
+    entry->Ys.resize(static_cast<std::size_t>(rows));
+    for (int c = 0; c < columns; ++c)
+      entry->Xs[c] = vertices[static_cast<std::size_t>(c)].Position.x;
+    for (int r = 0; r < rows; ++r) {
+      entry->Ys[r] = vertices[static_cast<std::size_t>(r) * columns].Position.y;
+    }
     entry->Version = field.MeshVersion();
   }
-  return *entry;
+  return index;
 }
 
 void TDrawDataBuilder::CollectLines(const TGLLines& lines, const glm::mat4& m) {
@@ -271,7 +451,7 @@ void TDrawDataBuilder::CollectLines(const TGLLines& lines, const glm::mat4& m) {
     for (std::size_t i = 0; i < lines.Nodes.size(); ++i) {
       const glm::mat4 model =
           glm::scale(glm::translate(m, lines.Nodes[i]), glm::vec3(lines.NodeSize));
-      out.Cubes.push_back(TCubeInstance{model, lines.NodeColor, pull});
+      out.NodeCubes.push_back(TCubeInstance{model, lines.NodeColor, pull});
       items_.push_back(TItem{KeyOf(&lines, 128 + static_cast<int>(i)),
                              TDigest().Of(model).Of(lines.NodeColor).Of(pull).Value(),
                              ProjectBox(model, glm::vec3(-0.5f), glm::vec3(0.5f), 1.0f)});
@@ -392,16 +572,21 @@ void TDrawDataBuilder::AddBatch(const TGLImage* texture, std::size_t firstQuad) 
     quads.resize(firstQuad);
     return;
   }
+  const int picture = Picture(texture);
+  // Blending costs a read of every covered pixel; skins are opaque and need none of it.
+  bool blend = picture >= 0 && !out_->Pictures[static_cast<std::size_t>(picture)].Opaque;
+  for (std::size_t i = firstQuad; i < quads.size(); ++i) blend = blend || quads[i].Color.a < 1.0f;
   if (!batches.empty()) {
     TOverlayBatch& last = batches.back();
     // Plain quads (all there is without a picture) ignore the texture, so they join any batch.
-    if (last.Texture == texture || texture == nullptr || last.Texture == nullptr) {
-      if (last.Texture == nullptr) last.Texture = texture;
+    if (last.Picture == picture || picture < 0 || last.Picture < 0) {
+      if (last.Picture < 0) last.Picture = picture;
       last.QuadCount += count;
+      last.Blend = last.Blend || blend;
       return;
     }
   }
-  batches.push_back(TOverlayBatch{texture, firstQuad, count});
+  batches.push_back(TOverlayBatch{picture, firstQuad, count, blend});
 }
 
 // ---- Where things land ---------------------------------------------------------------------

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "engine/draw_data.h"
+#include "engine/scene_object.h"
 
 namespace vantrel {
 
+class TGLFireFXManager;
 class TGLFullScreenViewer;
 class TGLWindowsBitmapFont;
 
@@ -38,11 +40,23 @@ class TDrawDataBuilder {
     std::uint64_t Digest;
     TScreenRect Rect;
   };
+  // What the builder keeps of a height field between frames: its samples' digest and bounds,
+  // and its samples lit, redone only when the surface, its place or the light changes.
   struct TFieldDigest {
-    const TGLHeightField* Field;
+    const TGLHeightField* Field = nullptr;
+    std::uint32_t Version = 0;
+    std::uint64_t Digest = 0;
+    glm::vec3 Min{0.0f}, Max{0.0f};
+    bool Flat = true;
+    std::vector<float> Xs, Ys;
+    std::vector<glm::vec4> Lit;
+    std::uint64_t LitKey = 0;
+  };
+  // Whether a picture has only opaque pixels, found once per version.
+  struct TOpacity {
+    const TGLImage* Image;
     std::uint32_t Version;
-    std::uint64_t Digest;
-    glm::vec3 Min, Max;
+    bool Opaque;
   };
 
   void Collect(TGLBaseSceneObject* object, const glm::mat4& parent);
@@ -54,7 +68,10 @@ class TDrawDataBuilder {
   void AddBatch(const TGLImage* texture, std::size_t firstQuad);
   void AddOverlayItem(const TGLBaseSceneObject* owner, int sub, std::size_t firstQuad,
                       const TGLImage* texture);
-  const TFieldDigest& FieldDigest(const TGLHeightField& field);
+  std::size_t FieldDigest(const TGLHeightField& field);
+  void LightSeas();
+  int Picture(const TGLImage* image);
+  bool Opaque(const TGLImage& image);
 
   TScreenRect ProjectBox(const glm::mat4& model, glm::vec3 min, glm::vec3 max, float padPixels);
   TScreenRect ProjectPoints(const glm::vec3* points, int count, float padPixels);
@@ -66,6 +83,10 @@ class TDrawDataBuilder {
   glm::mat4 viewProjection_{1.0f};
   std::vector<TItem> items_, previous_;
   std::vector<TFieldDigest> fields_;
+  std::vector<std::size_t> seaFields_;  // index in fields_ of each of this frame's seas
+  std::vector<TOpacity> opacities_;
+  std::vector<const TGLFireFXManager*> flameSources_;  // one flame per effect
+  std::vector<const TGLImage*> pictureImages_;         // the image of each of this frame's pictures
   std::vector<float> gridXs_, gridYs_;
   std::uint64_t previousGlobal_ = 0;
   bool valid_ = false;

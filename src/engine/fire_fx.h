@@ -1,24 +1,20 @@
-// A fire effect: particles emitted at a reference object, rising and fading from an inner colour
-// to an outer colour. Advanced by the frame clock; drawn by the objects that carry it.
+// A fire effect: a flame burning at a reference object, from an inner colour in its heart to an
+// outer colour at its rim. Advanced by the frame clock; drawn by the objects that carry it.
 #pragma once
 
-#include <cstdint>
 #include <glm/glm.hpp>
-#include <vector>
 
 #include "engine/scene_object.h"
 
 namespace vantrel {
 
+// What is drawn is the flame's state: how long it has run (for its flicker) and how strongly it
+// burns. The flame is fed while it has a reference and is not disabled: its matter lives
+// between half and all of ParticleLife, one piece every ParticleInterval, so it grows to full
+// strength over a life once lit and dies down over a life once no longer fed. The other
+// settings shape it as the form sets them.
 class TGLFireFXManager {
  public:
-  struct TParticle {
-    glm::vec3 Position;  // world coordinates
-    glm::vec3 Speed;
-    float Age = 0.0f;
-    float Life = 1.0f;
-  };
-
   TGLBaseSceneObject* Reference = nullptr;
   int MaxParticles = 2560;
   float ParticleSize = 0.4f;
@@ -37,24 +33,22 @@ class TGLFireFXManager {
   float FireCrown = 0.0f;
   float FireBurst = 0.0f;
 
-  // Ages, moves and drops particles and emits new ones at the reference. No allocation after
-  // the first call: the particle store is sized to MaxParticles once.
+  // Runs the effect deltaTime seconds on (nothing while paused).
   void DoProgress(double deltaTime);
 
-  const std::vector<TParticle>& Particles() const { return particles_; }
-  // Increases whenever the particles change.
-  std::uint32_t Version() const { return version_; }
   // Seconds the effect has run (paused time excluded).
   double Time() const { return time_; }
+  // How strongly the flame burns, 0 (out) to 1 (steady): the share of its steady amount of
+  // matter alive now, at most MaxParticles pieces of it.
+  float Intensity() const;
 
  private:
-  float RandomUnit();
+  bool Fed() const;
 
-  std::vector<TParticle> particles_;
-  double emitDebt_ = 0.0;
-  std::uint32_t rng_ = 0x2545F491u;
-  std::uint32_t version_ = 0;
   double time_ = 0.0;
+  // The span of effect time over which the flame was last fed (empty: never).
+  double fedFrom_ = 0.0, fedUntil_ = 0.0;
+  bool fed_ = false;
 };
 
 }  // namespace vantrel

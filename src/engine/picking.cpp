@@ -1,5 +1,5 @@
 // Unprojection of a view pixel at a given depth, in double precision.
-#include "engine/picking.h"
+#include "engine/draw_data.h"
 
 namespace vantrel {
 

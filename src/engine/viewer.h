@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/clock.h"
+#include "engine/draw_builder.h"
+#include "engine/draw_data.h"
 #include "engine/gui.h"
 #include "engine/scene_object.h"
 
@@ -28,7 +30,7 @@ class IViewerBackend {
   virtual void Open(TGLFullScreenViewer& viewer) = 0;
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
-  // Draws the viewer's scene into the back buffer.
+  // Draws the viewer's scene into the back buffer (from viewer.BuildDrawData()).
   virtual void Render(TGLFullScreenViewer& viewer) = 0;
   // Whether frames are really drawn (the scene's pictures and fonts are then needed before
   // the first one); headless backends draw nothing.
@@ -79,7 +81,17 @@ class TGLFullScreenViewer {
 
   IViewerBackend* Backend() { return backend_.get(); }
 
+  // The frame as it stands: the scene below SceneRoot through Camera, made into self-contained
+  // draw data with the damage since the data built last. What a backend draws.
+  const TDrawData& BuildDrawData() {
+    builder_.Build(*this, drawData_);
+    return drawData_;
+  }
+  const TDrawData& DrawData() const { return drawData_; }
+
  private:
+  TDrawDataBuilder builder_;
+  TDrawData drawData_;
   IMonotonicClock& clock_;
   std::unique_ptr<IViewerBackend> backend_;
   std::int64_t frames_ = 0;

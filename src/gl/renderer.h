@@ -1,32 +1,33 @@
-// The OpenGL 3.3 core backend of the renderer: uploads and draws the builder's draw data.
+// The OpenGL 3.3 core backend of the renderer: uploads and draws a frame's draw data.
 #pragma once
 
 #include <glm/glm.hpp>
 #include <memory>
 
-namespace vantrel {
+#include "engine/draw_data.h"
 
-class TGLFullScreenViewer;
+namespace vantrel {
 
 // What the last frame cost: tests and benchmarks read it.
 struct TRenderStats {
-  int DrawCalls = 0;
+  int DrawCalls = 0;       // every draw call, in every rectangle drawn
   int BufferUploads = 0;   // buffer objects whose content was sent to the GPU
-  int TextureUploads = 0;  // pictures sent to the GPU
-  int CubeInstances = 0;   // untextured cubes, node cubes included, drawn in one call
+  int TextureUploads = 0;  // pictures and lit seas sent to the GPU
+  int CubeInstances = 0;   // untextured cubes, node cubes included
   int LineSegments = 0;
   int Flames = 0;
   int OverlayQuads = 0;
+  int Rectangles = 0;           // rectangles drawn (0: the last frame shown as it was)
   long long DamagedPixels = 0;  // pixels drawn again (0: the last frame shown as it was)
 };
 
-// Draws the scene below viewer.SceneRoot through viewer.Camera from the draw data that
-// TDrawDataBuilder makes of it: opaque 3-D objects, then the flames of the fire effects that
-// drawn cubes carry, then head-up texts and controls over everything. Where the framebuffer
-// keeps its picture from one frame to the next, only the rectangles where the picture changed
-// are drawn again (colour and depth), so the depth under any pixel is always that of the whole
-// scene. Needs a current OpenGL 3.3 core context from construction to destruction. Allocates
-// nothing per frame once the scene has been drawn at its largest.
+// Draws a frame's draw data: opaque 3-D objects (seas, meshes, cubes), then the lines and the
+// cubes at their nodes (depth-tested, but writing no depth, so that the depth under any pixel is
+// that of the surfaces), then flames, then head-up texts and controls over everything. Where the
+// framebuffer holds an earlier frame, only the rectangles where the picture changed since that
+// frame are drawn again (colour and depth). Needs a current OpenGL 3.3 core context from
+// construction to destruction. Allocates nothing per frame once the scene has been drawn at its
+// largest.
 class TGLRenderer {
  public:
   // Builds shaders and static buffers; throws std::runtime_error when a shader does not build.
@@ -35,13 +36,16 @@ class TGLRenderer {
   TGLRenderer(const TGLRenderer&) = delete;
   TGLRenderer& operator=(const TGLRenderer&) = delete;
 
-  // Draws a frame into the current draw framebuffer of framebufferWidth x framebufferHeight
-  // pixels. The view is viewer.Width x viewer.Height pixels and sits in its top-left corner.
-  void Render(const TGLFullScreenViewer& viewer, int framebufferWidth, int framebufferHeight);
+  // How many frames of damage the renderer remembers: a framebuffer holding an older frame is
+  // drawn whole.
+  static constexpr int kMaxBufferAge = 4;
 
-  // Whether the framebuffer still holds the last frame drawn into it when the next one begins.
-  // When it does not (the default), every frame is drawn whole.
-  void SetKeepsFrame(bool keeps);
+  // Draws the frame into the current draw framebuffer of framebufferWidth x framebufferHeight
+  // pixels; the view is data.ViewWidth x data.ViewHeight pixels in its top-left corner.
+  // bufferAge tells what the framebuffer holds: 0, nothing known (the frame is drawn whole); n,
+  // the frame this renderer drew n frames ago (the damage of the n frames since then is drawn).
+  void Render(const TDrawData& data, int framebufferWidth, int framebufferHeight, int bufferAge);
+
   // The next frame is drawn whole: the framebuffer's picture was lost or overwritten.
   void Invalidate();
 

@@ -3,18 +3,15 @@
 
 namespace vantrel::gl {
 
-// Lit solids: cubes, frustums and height fields, lit per vertex like the fixed pipeline (scene
-// ambient plus one positional light with attenuation, Lambert diffuse, no specular). With
-// INSTANCED the model matrix and diffuse colour come per instance; otherwise from uniforms,
-// and height fields may take their vertex colour as ambient and diffuse. Two-sided surfaces
-// get a second colour lit with the flipped normal for their back faces. A texture is applied
-// as a decal: its own colour wherever it is opaque. An instance may be pulled towards the eye
-// along its rays by a fraction of its distance, as lines are (see below).
+// Lit solids: cubes and frustums, lit per vertex like the fixed pipeline (scene ambient plus one
+// positional light with attenuation, Lambert diffuse, no specular). With INSTANCED the model
+// matrix and diffuse colour come per instance; otherwise from uniforms. A texture is applied as
+// a decal: its own colour wherever it is opaque. An instance may be pulled towards the eye along
+// its rays by a fraction of its distance, as lines are (see below).
 inline constexpr const char* kLitVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
 #if INSTANCED
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in vec4 aDiffuse;
@@ -23,7 +20,6 @@ layout(location = 9) in float aPull;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform vec4 uDiffuse;
-uniform bool uVertexColor;
 #endif
 uniform mat4 uViewProjection;
 uniform vec3 uEye;
@@ -34,10 +30,8 @@ uniform vec3 uLightPosition;
 uniform vec4 uLightAmbient;
 uniform vec4 uLightDiffuse;
 uniform vec3 uAttenuation;
-uniform bool uTwoSided;
 
-out vec4 vFront;
-out vec4 vBack;
+out vec4 vColor;
 out vec2 vUv;
 
 vec4 Shade(vec3 n, vec3 p, vec4 ambient, vec4 diffuse) {
@@ -56,21 +50,18 @@ void main() {
 #if INSTANCED
   mat4 model = aModel;
   mat3 normalMatrix = transpose(inverse(mat3(aModel)));
-  vec4 ambient = uMaterialAmbient;
   vec4 diffuse = aDiffuse;
 #else
   mat4 model = uModel;
   mat3 normalMatrix = uNormalMatrix;
-  vec4 ambient = uVertexColor ? aColor : uMaterialAmbient;
-  vec4 diffuse = uVertexColor ? aColor : uDiffuse;
+  vec4 diffuse = uDiffuse;
 #endif
   vec4 world = model * vec4(aPosition, 1.0);
   vec3 n = normalize(normalMatrix * aNormal);
-  vFront = Shade(n, world.xyz, ambient, diffuse);
-  vBack = uTwoSided ? Shade(-n, world.xyz, ambient, diffuse) : vFront;
+  vColor = Shade(n, world.xyz, uMaterialAmbient, diffuse);
   vUv = aUv;
 #if INSTANCED
-  // Node cubes move towards the eye with their lines, so that the lines do not cover them.
+  // Node cubes move towards the eye with their lines, so that the surface does not cover them.
   world.xyz = uEye + (world.xyz - uEye) * (1.0 - aPull);
 #endif
   gl_Position = uViewProjection * world;
@@ -78,15 +69,14 @@ void main() {
 )";
 
 inline constexpr const char* kLitFragmentShader = R"(
-in vec4 vFront;
-in vec4 vBack;
+in vec4 vColor;
 in vec2 vUv;
 uniform bool uTextured;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 
 void main() {
-  vec4 c = gl_FrontFacing ? vFront : vBack;
+  vec4 c = vColor;
   if (uTextured) {
     vec4 t = texture(uTexture, vUv);
     c.rgb = mix(c.rgb, t.rgb, t.a);
@@ -95,12 +85,62 @@ void main() {
 }
 )";
 
+// A flat sea: one rectangle of its plane, coloured as the triangles of its sample grid would be
+// with colours lit at the samples and interpolated across each triangle. The fragment finds the
+// grid cell and the triangle it lies in (each cell is split along its diagonal from sample
+// (i, j) to (i + 1, j + 1)) from its own coordinates in the sea's frame, and weighs the
+// triangle's three lit samples barycentrically. uLit holds uSamples.x x uSamples.y front
+// colours, then as many rows of back colours.
+inline constexpr const char* kSeaVertexShader = R"(
+uniform mat4 uViewProjection;
+uniform mat4 uModel;
+uniform vec4 uExtent;  // x0, y0, x1, y1 in the sea's frame
+uniform float uHeight;
+out vec2 vLocal;
+
+const vec2 kCorners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
+                                 vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
+
+void main() {
+  vec2 local = mix(uExtent.xy, uExtent.zw, kCorners[gl_VertexID]);
+  vLocal = local;
+  gl_Position = uViewProjection * (uModel * vec4(local, uHeight, 1.0));
+}
+)";
+
+inline constexpr const char* kSeaFragmentShader = R"(
+in vec2 vLocal;
+uniform sampler2D uLit;
+uniform ivec2 uSamples;
+uniform vec2 uOrigin;
+uniform vec2 uStep;
+out vec4 fragColor;
+
+void main() {
+  vec2 g = (vLocal - uOrigin) / uStep;
+  ivec2 cell = clamp(ivec2(floor(g)), ivec2(0), uSamples - 2);
+  vec2 f = clamp(g - vec2(cell), 0.0, 1.0);
+  ivec2 p = ivec2(cell.x, cell.y + (gl_FrontFacing ? 0 : uSamples.y));
+  vec4 c00 = texelFetch(uLit, p, 0);
+  vec4 c11 = texelFetch(uLit, p + ivec2(1, 1), 0);
+  if (f.y > f.x) {
+    vec4 c01 = texelFetch(uLit, p + ivec2(0, 1), 0);
+    fragColor = (1.0 - f.y) * c00 + (f.y - f.x) * c01 + f.x * c11;
+  } else {
+    vec4 c10 = texelFetch(uLit, p + ivec2(1, 0), 0);
+    fragColor = (1.0 - f.x) * c00 + (f.x - f.y) * c10 + f.y * c11;
+  }
+}
+)";
+
 // Line segments of any width in pixels, one instance per segment expanded into a screen-space
-// rectangle with square caps (so that the corners of an outline close). A rectangle takes the
-// depth of its centre line, so on a surface seen at a slant the surface would cover the half of
-// a wide line that lies nearer to the viewer: the ends are therefore pulled towards the eye
-// along their rays, which leaves them on the same pixels, by the fraction aPull of their
-// distance. An end behind the camera is first moved along the segment to just in front of it.
+// rectangle with square caps (so that the corners of an outline close), one pixel wider on
+// every side than the line, where its edge is anti-aliased by coverage: the fragment's distance
+// from the line's centre in pixels, across and along. A rectangle takes the depth of its centre
+// line, so on a surface seen at a slant the surface would cover the half of a wide line that
+// lies nearer to the viewer: the ends are therefore pulled towards the eye along their rays,
+// which leaves them on the same pixels, by the fraction aPull of their distance. An end behind
+// the camera is first moved along the segment to just in front of it.
 inline constexpr const char* kLineVertexShader = R"(
 layout(location = 0) in vec3 aP0;
 layout(location = 1) in vec3 aP1;
@@ -111,6 +151,8 @@ uniform mat4 uView;
 uniform mat4 uProjection;
 uniform vec2 uViewport;
 out vec4 vColor;
+noperspective out vec2 vOffset;  // pixels from the segment's middle: along, across
+flat out vec2 vHalf;             // half the length with its caps, half the width
 
 const vec2 kCorners[6] = vec2[6](vec2(0.0, -1.0), vec2(1.0, -1.0), vec2(1.0, 1.0),
                                  vec2(0.0, -1.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
@@ -126,6 +168,8 @@ void main() {
   vColor = aColor;
   if (c0.w < kNearW && c1.w < kNearW) {
     gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+    vOffset = vec2(0.0);
+    vHalf = vec2(0.0);
     return;
   }
   if (c0.w < kNearW) c0 = mix(c0, c1, (kNearW - c0.w) / (c1.w - c0.w));
@@ -140,16 +184,26 @@ void main() {
   vec2 corner = kCorners[gl_VertexID];
   vec4 c = corner.x < 0.5 ? c0 : c1;
   float along = corner.x < 0.5 ? -1.0 : 1.0;
-  vec2 offsetPixels = (d * along + n * corner.y) * (0.5 * aWidth);
+  float halfWidth = 0.5 * aWidth;
+  float reach = halfWidth + 1.0;
+  vec2 offsetPixels = (d * along + n * corner.y) * reach;
   c.xy += offsetPixels / halfView * c.w;
+  vHalf = vec2(0.5 * len + halfWidth, halfWidth);
+  vOffset = vec2(along * (0.5 * len + reach), corner.y * reach);
   gl_Position = c;
 }
 )";
 
-inline constexpr const char* kColorFragmentShader = R"(
+inline constexpr const char* kLineFragmentShader = R"(
 in vec4 vColor;
+noperspective in vec2 vOffset;
+flat in vec2 vHalf;
 out vec4 fragColor;
-void main() { fragColor = vColor; }
+void main() {
+  // The share of the pixel (a unit box around its centre) that the line covers, per axis.
+  vec2 coverage = clamp(vHalf + 0.5 - abs(vOffset), 0.0, 1.0);
+  fragColor = vec4(vColor.rgb, vColor.a * coverage.x * coverage.y);
+}
 )";
 
 // The flame: one camera-facing quad standing on its base, uSize world units wide and high,
@@ -197,21 +251,26 @@ void main() {
 }
 )";
 
-// 2-D overlays in pixels, y down, snapped to whole pixels so that glyphs and skin tiles stay
+// 2-D overlays in pixels, y down, one instance per quad (corners and texture coordinates of
+// its top-left and bottom-right), snapped to whole pixels so that glyphs and skin tiles stay
 // crisp with nearest sampling. Texture coordinates are in pixels of the picture; a negative one
 // marks a plain quad that takes its colour only.
 inline constexpr const char* kOverlayVertexShader = R"(
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aUv;
+layout(location = 0) in vec4 aCorners;  // P0, P1
+layout(location = 1) in vec4 aUvs;      // Uv0, Uv1
 layout(location = 2) in vec4 aColor;
 uniform vec2 uViewport;
 out vec2 vUv;
 out vec4 vColor;
 
+const vec2 kCorners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
+                                 vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
+
 void main() {
-  vec2 p = floor(aPosition + 0.5);
+  vec2 corner = kCorners[gl_VertexID];
+  vec2 p = floor(mix(aCorners.xy, aCorners.zw, corner) + 0.5);
   gl_Position = vec4(p.x / uViewport.x * 2.0 - 1.0, 1.0 - p.y / uViewport.y * 2.0, 0.0, 1.0);
-  vUv = aUv;
+  vUv = mix(aUvs.xy, aUvs.zw, corner);
   vColor = aColor;
 }
 )";

@@ -1,4 +1,4 @@
-// Shader building, change-tracked buffer uploads and picture textures for the renderer.
+// Shader building, digested buffer uploads and picture textures for the renderer.
 #include "gl/util.h"
 
 #include <cstring>
@@ -79,22 +79,18 @@ void UploadGrowing(GLuint id, const void* data, std::size_t bytes, std::size_t& 
   }
 }
 
-TChangeTrackedBuffer::~TChangeTrackedBuffer() {
+TDigestedBuffer::~TDigestedBuffer() {
   if (id_ != 0) glDeleteBuffers(1, &id_);
 }
 
-void TChangeTrackedBuffer::Create() {
+void TDigestedBuffer::Create() {
   if (id_ == 0) glGenBuffers(1, &id_);
 }
 
-bool TChangeTrackedBuffer::Update(const void* data, std::size_t bytes) {
-  if (valid_ && bytes == last_.size() &&
-      (bytes == 0 || std::memcmp(last_.data(), data, bytes) == 0)) {
-    return false;
-  }
+bool TDigestedBuffer::Update(const void* data, std::size_t bytes, std::uint64_t digest) {
+  if (valid_ && digest == digest_) return false;
   UploadGrowing(id_, data, bytes, capacity_);
-  const auto* begin = static_cast<const unsigned char*>(data);
-  last_.assign(begin, begin + bytes);
+  digest_ = digest;
   valid_ = true;
   return true;
 }
@@ -103,54 +99,40 @@ TTextureCache::~TTextureCache() {
   for (const TEntry& e : entries_) glDeleteTextures(1, &e.Id);
 }
 
-GLuint TTextureCache::Get(const TGLImage& image, int& uploads, bool* opaque) {
-  if (opaque != nullptr) *opaque = false;
-  if (image.Width <= 0 || image.Height <= 0 ||
-      image.Rgba.size() < static_cast<std::size_t>(image.Width) * image.Height * 4) {
-    return 0;
-  }
+GLuint TTextureCache::Get(const TPictureRef& picture, int& uploads) {
+  if (picture.Width <= 0 || picture.Height <= 0 || picture.Rgba == nullptr) return 0;
   TEntry* entry = nullptr;
   for (TEntry& e : entries_) {
-    if (e.Image == &image) {
+    if (e.Picture == picture.Id) {
       entry = &e;
       break;
     }
   }
-  if (entry != nullptr && entry->Version == image.Version && entry->Width == image.Width &&
-      entry->Height == image.Height) {
-    if (opaque != nullptr) *opaque = entry->Opaque;
+  if (entry != nullptr && entry->Version == picture.Version && entry->Width == picture.Width &&
+      entry->Height == picture.Height) {
     return entry->Id;
   }
   if (entry == nullptr) {
-    entries_.push_back(TEntry{&image, 0, image.Version, 0, 0});
+    entries_.push_back(TEntry{picture.Id, 0, picture.Version, 0, 0});
     entry = &entries_.back();
     glGenTextures(1, &entry->Id);
   }
   glBindTexture(GL_TEXTURE_2D, entry->Id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (entry->Width == image.Width && entry->Height == image.Height) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.Width, image.Height, GL_RGBA, GL_UNSIGNED_BYTE,
-                    image.Rgba.data());
+  if (entry->Width == picture.Width && entry->Height == picture.Height) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.Width, picture.Height, GL_RGBA,
+                    GL_UNSIGNED_BYTE, picture.Rgba);
   } else {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.Width, image.Height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, image.Rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.Width, picture.Height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, picture.Rgba);
     // Filtering and wrapping come from the sampler objects bound at drawing; these parameters
     // only make the texture complete without mipmaps.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   }
-  entry->Version = image.Version;
-  entry->Width = image.Width;
-  entry->Height = image.Height;
-  entry->Opaque = true;
-  const std::size_t bytes = static_cast<std::size_t>(image.Width) * image.Height * 4;
-  for (std::size_t i = 3; i < bytes; i += 4) {
-    if (image.Rgba[i] != 255) {
-      entry->Opaque = false;
-      break;
-    }
-  }
-  if (opaque != nullptr) *opaque = entry->Opaque;
+  entry->Version = picture.Version;
+  entry->Width = picture.Width;
+  entry->Height = picture.Height;
   ++uploads;
   return entry->Id;
 }

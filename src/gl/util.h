@@ -1,4 +1,4 @@
-// Small OpenGL helpers of the renderer: shader programs, change-tracked buffers, picture textures.
+// Small OpenGL helpers of the renderer: shader programs, digested buffers, picture textures.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/scene_object.h"
+#include "engine/draw_data.h"
 
 namespace vantrel::gl {
 
@@ -21,34 +21,35 @@ GLuint BuildProgram(const char* name, const char* vertexSource, const char* frag
 // without ARB_ES2_compatibility). Compiling again later still works, only slower.
 void ReleaseShaderCompiler();
 
-// A buffer object that remembers what it last received, so that it is uploaded only when the
-// content differs. Its storage grows when needed and never shrinks: after the first frames an
-// update neither reallocates on the GPU nor allocates memory here.
-class TChangeTrackedBuffer {
+// A buffer object that knows the digest of what it last received, so that it is uploaded only
+// when the draw data says its content changed. Its storage grows when needed and never
+// shrinks: after the first frames an update does not reallocate on the GPU.
+class TDigestedBuffer {
  public:
-  TChangeTrackedBuffer() = default;
-  ~TChangeTrackedBuffer();
-  TChangeTrackedBuffer(const TChangeTrackedBuffer&) = delete;
-  TChangeTrackedBuffer& operator=(const TChangeTrackedBuffer&) = delete;
+  TDigestedBuffer() = default;
+  ~TDigestedBuffer();
+  TDigestedBuffer(const TDigestedBuffer&) = delete;
+  TDigestedBuffer& operator=(const TDigestedBuffer&) = delete;
 
   // Creates the buffer object; needs a current context.
   void Create();
   GLuint Id() const { return id_; }
-  // Uploads `bytes` bytes from data unless they equal the last upload. True when uploaded.
-  bool Update(const void* data, std::size_t bytes);
+  // Uploads `bytes` bytes from data unless `digest` is that of the last upload. True when
+  // uploaded.
+  bool Update(const void* data, std::size_t bytes, std::uint64_t digest);
 
  private:
   GLuint id_ = 0;
   std::size_t capacity_ = 0;
   bool valid_ = false;
-  std::vector<unsigned char> last_;
+  std::uint64_t digest_ = 0;
 };
 
 // Uploads `bytes` bytes into buffer `id`, reallocating its storage only when `capacity` is too
 // small (and then updating capacity).
 void UploadGrowing(GLuint id, const void* data, std::size_t bytes, std::size_t& capacity);
 
-// Textures of in-memory pictures, uploaded again whenever a picture's Version changes.
+// Textures of the draw data's pictures, uploaded again whenever a picture's Version changes.
 class TTextureCache {
  public:
   TTextureCache() = default;
@@ -56,19 +57,17 @@ class TTextureCache {
   TTextureCache(const TTextureCache&) = delete;
   TTextureCache& operator=(const TTextureCache&) = delete;
 
-  // The texture holding image, uploaded first if it is new or has changed; 0 for an empty
-  // picture. Adds 1 to uploads for every upload. When opaque is given, it tells whether every
-  // pixel of the picture has full alpha.
-  GLuint Get(const TGLImage& image, int& uploads, bool* opaque = nullptr);
+  // The texture holding the picture, uploaded first if it is new or has changed; 0 for an empty
+  // picture. Adds 1 to uploads for every upload.
+  GLuint Get(const TPictureRef& picture, int& uploads);
 
  private:
   struct TEntry {
-    const TGLImage* Image = nullptr;
+    std::uint64_t Picture = 0;
     GLuint Id = 0;
     std::uint32_t Version = 0;
     int Width = 0;
     int Height = 0;
-    bool Opaque = false;
   };
   std::vector<TEntry> entries_;
 };

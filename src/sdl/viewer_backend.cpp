@@ -2,8 +2,9 @@
 #include "sdl/viewer_backend.h"
 
 #include <SDL.h>
+#include <epoxy/egl.h>
 #include <epoxy/gl.h>
-#include <malloc.h>
+#include <epoxy/glx.h>
 
 #include <chrono>
 #include <cmath>
@@ -12,22 +13,11 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/picking.h"
+#include "engine/draw_data.h"
 #include "gl/renderer.h"
 
 namespace vantrel {
 namespace {
-
-// glibc returns freed memory to the system after every frame by default, and the pages then
-// fault in again on the next one; with the renderer's per-frame work that multiplies the cost
-// of small draw calls. Keeping up to 512 MiB of free heap avoids it.
-void KeepFreedMemory() {
-  static const bool once = [] {
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
-    return true;
-  }();
-  (void)once;
-}
 
 TShiftState Modifiers() {
   const SDL_Keymod mod = SDL_GetModState();
@@ -111,11 +101,49 @@ double MonotonicSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Where the driver tells how old the back buffer's picture is (GLX_EXT_buffer_age under X,
+// EGL_EXT_buffer_age elsewhere): which of the two to ask, found once the context is current.
+TBufferAgeSource FindBufferAgeSource() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0 && glXGetCurrentContext() != nullptr) {
+    Display* display = glXGetCurrentDisplay();
+    if (display != nullptr &&
+        epoxy_has_glx_extension(display, DefaultScreen(display), "GLX_EXT_buffer_age")) {
+      return TBufferAgeSource::Glx;
+    }
+    return TBufferAgeSource::Probe;
+  }
+  const EGLDisplay display = eglGetCurrentDisplay();
+  if (display != EGL_NO_DISPLAY && eglGetCurrentSurface(EGL_DRAW) != EGL_NO_SURFACE &&
+      epoxy_has_egl_extension(display, "EGL_EXT_buffer_age")) {
+    return TBufferAgeSource::Egl;
+  }
+  return TBufferAgeSource::Probe;
+}
+
+// The driver's age of the back buffer: 0, its picture is undefined; n, it holds the frame
+// presented n frames ago. -1 where the driver does not say.
+int DriverBufferAge(TBufferAgeSource source) {
+  if (source == TBufferAgeSource::Glx) {
+    unsigned int age = 0;
+    glXQueryDrawable(glXGetCurrentDisplay(), glXGetCurrentDrawable(), GLX_BACK_BUFFER_AGE_EXT,
+                     &age);
+    return static_cast<int>(age);
+  }
+  if (source == TBufferAgeSource::Egl) {
+    EGLint age = 0;
+    if (eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_BUFFER_AGE_EXT,
+                        &age) == EGL_TRUE) {
+      return age;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 TSdlViewerBackend::TSdlViewerBackend(bool allowOffscreenDriver, int glMajor, int glMinor)
     : allowOffscreenDriver_(allowOffscreenDriver), glMajor_(glMajor), glMinor_(glMinor) {
-  KeepFreedMemory();
   const char* unpaced = std::getenv("VANTREL_UNPACED");
   pacer_.SetEnabled(unpaced == nullptr || std::strcmp(unpaced, "1") != 0);
 }
@@ -171,7 +199,7 @@ void TSdlViewerBackend::Open(TGLFullScreenViewer& viewer) {
       throw;
     }
     keepsFrame_ = BackBufferKeepsFrame(window_);
-    renderer_->SetKeepsFrame(keepsFrame_);
+    ageSource_ = FindBufferAgeSource();
   } else {
     // The same window and context: shown again, and a full-screen one fitted to its display
     // should that have changed size meanwhile.
@@ -198,19 +226,20 @@ void TSdlViewerBackend::DrawableSize(int& width, int& height) const {
   if (!shown_) width = height = 0;
 }
 
+int TSdlViewerBackend::BufferAge() const {
+  const int age = DriverBufferAge(ageSource_);
+  if (age >= 0) return age;
+  // The driver does not say: what the start-up probe found.
+  return keepsFrame_ ? 1 : 0;
+}
+
 void TSdlViewerBackend::Render(TGLFullScreenViewer& viewer) {
   if (renderer_ == nullptr || !shown_ || window_.IsOutOfSight()) return;
-  if (!startUpMemoryReturned_) {
-    // Start-up frees more than any frame asks for again (the shader compiler's working set,
-    // decoded pictures and glyphs), and the trim threshold above would keep it all resident:
-    // hand it back once, before the first frame draws.
-    malloc_trim(0);
-    startUpMemoryReturned_ = true;
-  }
   window_.MakeCurrent();
   int w = 0, h = 0;
   DrawableSize(w, h);
-  renderer_->Render(viewer, w, h);
+  const TDrawData& data = viewer.BuildDrawData();
+  renderer_->Render(data, w, h, BufferAge());
 }
 
 void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {

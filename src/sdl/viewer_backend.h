@@ -13,6 +13,10 @@ namespace vantrel {
 
 class TGLRenderer;
 
+// Which driver extension tells the age of the window's back buffer (Probe: none does; the
+// start-up probe tells whether it keeps its picture).
+enum class TBufferAgeSource : std::uint8_t { Probe, Glx, Egl };
+
 // Opens a borderless window over the whole desktop at its current mode (the display mode is
 // never changed) and draws the viewer's scene into it with TGLRenderer. Only SDL's video
 // subsystem is started, on first use. The shipped program refuses SDL's "offscreen" and
@@ -54,9 +58,14 @@ class TSdlViewerBackend final : public IViewerBackend {
   void DrawableSize(int& width, int& height) const;
   // The window and its context (tests and benchmarks draw into it directly).
   const TGLWindow& Window() const { return window_; }
-  // Whether the window's back buffer was found to keep its picture across a present, so that
-  // only the changed parts of a frame are drawn.
+  // Whether the window's back buffer was found at start-up to keep its picture across a
+  // present, so that only the changed parts of a frame are drawn where the driver does not tell
+  // the buffer's age.
   bool KeepsFrame() const { return keepsFrame_; }
+  // The age of the back buffer's picture for the next frame, in frames (0: nothing kept): the
+  // driver's where it tells it, else from the start-up probe.
+  int BufferAge() const;
+  TBufferAgeSource AgeSource() const { return ageSource_; }
 
  private:
   bool allowOffscreenDriver_;
@@ -72,7 +81,7 @@ class TSdlViewerBackend final : public IViewerBackend {
   TGLWindow window_;
   bool shown_ = false;
   bool keepsFrame_ = false;
-  bool startUpMemoryReturned_ = false;
+  TBufferAgeSource ageSource_ = TBufferAgeSource::Probe;
   std::unique_ptr<TGLRenderer> renderer_;
   std::uint32_t heldButtons_ = 0;  // ssLeft | ssRight | ssMiddle, as the events report them
 };

@@ -235,7 +235,8 @@ TEST_F(OverlayTest, TextsOfOneFontShareADrawCallAndUnchangedOverlaysUploadNothin
   AddText(&root_, "Three", {10.0f, 110.0f}, &big_);
   AddControl<TGLPanel>(&root_, "panel", {0, 200}, {50, 50});
   Draw();
-  EXPECT_EQ(Stats().DrawCalls, 4);
+  ASSERT_GE(Stats().Rectangles, 1);
+  EXPECT_EQ(Stats().DrawCalls, 4 * Stats().Rectangles) << "four calls in each rectangle";
 }
 
 }  // namespace

@@ -214,7 +214,8 @@ TEST_F(RenderTest, RebuiltHeightFieldShowsItsNewColours) {
   EXPECT_TRUE(Draw().Is(512, 384, {255, 0, 0})) << "sampled again without being asked to";
   field->StructureChanged();
   EXPECT_TRUE(Draw().Is(512, 384, {0, 255, 0}));
-  EXPECT_EQ(Stats().BufferUploads, 1);
+  EXPECT_EQ(Stats().TextureUploads, 1) << "the lit samples, once";
+  EXPECT_EQ(Stats().BufferUploads, 0);
 }
 
 TEST_F(RenderTest, EveryUntexturedCubeIsDrawnInOneCall) {
@@ -291,7 +292,8 @@ TEST_F(RenderTest, OutlineAndItsNodeCubesJoinTheOtherCubesAndLines) {
   const TFrame f = Draw();
   EXPECT_EQ(Stats().CubeInstances, 1 + 5);
   EXPECT_EQ(Stats().LineSegments, 4 + 1);
-  EXPECT_EQ(Stats().DrawCalls, 2);
+  // The cube, the lines, the node cubes over the lines.
+  EXPECT_EQ(Stats().DrawCalls, 3);
   // Middle of an edge: black line. Corner: white node cube over the line.
   const glm::ivec2 edge = PixelOf({2.7f + 0.3f, 0.0f, -2.7f});
   EXPECT_TRUE(f.Is(edge.x, edge.y, {0, 0, 0})) << glm::to_string(f.At(edge.x, edge.y));
@@ -302,10 +304,51 @@ TEST_F(RenderTest, OutlineAndItsNodeCubesJoinTheOtherCubesAndLines) {
   EXPECT_TRUE(f.Is(inside.x, inside.y, {128, 128, 128}));
 }
 
-bool WhiteNear(const TFrame& f, glm::ivec2 p, int radius) {
+// A slanted 6-pixel black line on white: across its edge the pixels go through grey, the share
+// of each that the line covers; its core keeps the line's colour and its depth stays the
+// background's (lines write none).
+TEST_F(RenderTest, ASlantedLineEdgeIsAntiAliasedAndItsCoreKeepsItsColour) {
+  viewer_->BackgroundColor = {1.0f, 1.0f, 1.0f, 1.0f};
+  TGLLines* line = root_.AddNewChild<TGLLines>();
+  line->Nodes = {{1.0f, 0.0f, -1.0f}, {5.0f, 0.0f, -4.0f}};
+  line->LineColor = {0, 0, 0, 1};
+  line->LineWidth = 6.0f;
+  const TFrame f = Draw();
+  const glm::vec2 a = Project(line->Nodes[0]), b = Project(line->Nodes[1]);
+  const glm::vec2 along = glm::normalize(b - a);
+  ASSERT_GT(std::abs(along.x), 0.2f);
+  ASSERT_GT(std::abs(along.y), 0.2f) << "slanted on screen";
+  const glm::vec2 across{-along.y, along.x};
+  int greys = 0, checked = 0;
+  for (float t : {0.3f, 0.45f, 0.6f, 0.75f}) {
+    const glm::vec2 centre = glm::mix(a, b, t);
+    const glm::ivec2 core = glm::ivec2(glm::floor(centre));
+    EXPECT_TRUE(f.Is(core.x, core.y, {0, 0, 0}, 0)) << "core at t = " << t;
+    for (float side : {-1.0f, 1.0f}) {
+      // Steps of a fifth of a pixel across the edge, from inside the line to outside it.
+      bool grey = false;
+      for (float d = 1.5f; d <= 5.0f; d += 0.2f) {
+        const glm::ivec2 p = glm::ivec2(glm::floor(centre + side * d * across));
+        const int v = f.At(p.x, p.y).r;
+        if (v > 10 && v < 245) grey = true;
+      }
+      const glm::ivec2 outside = glm::ivec2(glm::floor(centre + side * 5.5f * across));
+      EXPECT_TRUE(f.Is(outside.x, outside.y, {255, 255, 255}, 0)) << "beyond the edge";
+      greys += grey ? 1 : 0;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(greys, checked) << "every edge crossed shows intermediate values";
+  const glm::ivec2 core = glm::ivec2(glm::floor(glm::mix(a, b, 0.5f)));
+  const glm::vec4 view =
+      camera_->ViewMatrix() * glm::vec4(viewer_->PixelToWorld(core.x, core.y), 1.0f);
+  EXPECT_GT(-view.z, 500.0f) << "no depth written: the pick goes to the far plane";
+}
+
+bool WhiteNear(const TFrame& f, glm::ivec2 p, int radius, int above) {
   for (int dy = -radius; dy <= radius; ++dy) {
     for (int dx = -radius; dx <= radius; ++dx) {
-      if (f.At(p.x + dx, p.y + dy).r > 200) return true;
+      if (f.At(p.x + dx, p.y + dy).r > above) return true;
     }
   }
   return false;
@@ -329,7 +372,10 @@ TEST_F(RenderTest, GridDrawsLinesAlongXAtEachYSampleAndAlongYAtEachXSample) {
                           TProbe{{-1.0f, 0, -3.0f}, false}}) {
     const glm::ivec2 px = PixelOf(p.World);
     ASSERT_TRUE(px.x > 3 && px.y > 3 && px.x < f.Width - 3 && px.y < f.Height - 3);
-    EXPECT_EQ(WhiteNear(f, px, p.OnLine ? 1 : 3), p.OnLine) << glm::to_string(p.World);
+    // An anti-aliased line of one pixel covers at least half of the pixel nearest its centre;
+    // away from the lines nothing shows at all.
+    EXPECT_EQ(WhiteNear(f, px, p.OnLine ? 1 : 3, p.OnLine ? 120 : 20), p.OnLine)
+        << glm::to_string(p.World);
   }
 }
 
@@ -357,7 +403,7 @@ void PrintTo(const TFireCase& c, std::ostream* os) {
 
 class FireTest : public RenderTest, public ::testing::WithParamInterface<TFireCase> {};
 
-TEST_P(FireTest, ParticlesAreDrawnWhereTheirCubeIsDrawn) {
+TEST_P(FireTest, TheFlameIsDrawnWhereItsCubeIsDrawn) {
   const TFireCase& c = GetParam();
   TGLCube* carrier = root_.AddNewChild<TGLCube>();
   carrier->Position = {3.0f, 0.0f, -3.0f};
@@ -367,7 +413,7 @@ TEST_P(FireTest, ParticlesAreDrawnWhereTheirCubeIsDrawn) {
   fire.Reference = carrier;
   if (c.Carried) carrier->FireFX = &fire;
   for (int i = 0; i < 40; ++i) fire.DoProgress(0.02);
-  ASSERT_FALSE(fire.Particles().empty());
+  ASSERT_GT(fire.Intensity(), 0.5f);
 
   const TFrame f = Draw();
   EXPECT_EQ(FlamePixels(f, PixelOf(carrier->Position)) > 100, c.FlameSeen);

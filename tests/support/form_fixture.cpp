@@ -1,7 +1,7 @@
 // Headless form harness used by the form's tests.
 #include "form_fixture.h"
 
-#include "engine/picking.h"
+#include "engine/draw_data.h"
 #include "game/random_source.h"
 #include "game/shots.h"
 #include "scene/cell_pixels.h"

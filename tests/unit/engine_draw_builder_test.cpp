@@ -220,7 +220,7 @@ TEST_F(DrawBuilder, AFlameStandsOnItsCarrierWhileItBurnsAndOnlyItsPlaceIsDrawnAg
   TGLFireFXManager fire;
   fire.Reference = cube_;
   cube_->FireFX = &fire;
-  EXPECT_TRUE(Build().Flames.empty()) << "no particles yet";
+  EXPECT_TRUE(Build().Flames.empty()) << "not lit yet";
   for (int i = 0; i < 60; ++i) fire.DoProgress(1.0 / 60.0);
   const TDrawData& d = Build();
   ASSERT_EQ(d.Flames.size(), 1u);
