@@ -147,6 +147,7 @@ struct TGLRenderer::TImpl {
   std::array<TFrameDamage, kMaxBufferAge> history{};  // [0] this frame's, [1] the one before...
   std::vector<TScreenRect> rects;                     // what this frame draws
   bool hasFrame = false;
+  bool invalidated = true;  // the next frame is drawn whole
   glm::mat4 projection{1.0f}, view{1.0f};
   int viewWidth = 1, viewHeight = 1, framebufferHeight = 1;
   TRenderStats stats;
@@ -564,7 +565,7 @@ const TRenderStats& TGLRenderer::LastFrameStats() const {
   return impl_->stats;
 }
 void TGLRenderer::Invalidate() {
-  for (TImpl::TFrameDamage& f : impl_->history) f.Whole = true;
+  impl_->invalidated = true;
 }
 
 void TGLRenderer::Render(const TDrawData& data, int framebufferWidth, int framebufferHeight,
@@ -572,8 +573,12 @@ void TGLRenderer::Render(const TDrawData& data, int framebufferWidth, int frameb
   TImpl& r = *impl_;
   r.stats = TRenderStats{};
   r.data = &data;
-  if (framebufferHeight != r.framebufferHeight) Invalidate();
+  if (framebufferHeight != r.framebufferHeight) r.invalidated = true;
   r.Remember(data);
+  // A framebuffer whose picture was lost is drawn whole, and so is any that holds a frame from
+  // before this one.
+  if (r.invalidated) r.history[0].Whole = true;
+  r.invalidated = false;
   r.viewWidth = data.ViewWidth;
   r.viewHeight = data.ViewHeight;
   r.framebufferHeight = framebufferHeight;

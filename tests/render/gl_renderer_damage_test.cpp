@@ -69,6 +69,9 @@ class DamageTest : public RenderTest {
     const TPicture part = DrawAndRead();
     backend_->Renderer()->Invalidate();
     const TPicture whole = DrawAndRead();
+    ASSERT_EQ(Stats().DamagedPixels,
+              static_cast<long long>(whole.Colour.Width) * whole.Colour.Height)
+        << step << ": after Invalidate() the frame is drawn whole";
     std::size_t colourDiffs = 0, depthDiffs = 0;
     for (std::size_t i = 0; i < whole.Colour.Rgba.size(); ++i) {
       colourDiffs += part.Colour.Rgba[i] != whole.Colour.Rgba[i];
