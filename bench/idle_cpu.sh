@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# CPU time of the game and of its X server together while nobody touches anything: the menu,
-# placement with the pointer still, and the battle waiting for the player, 10 s each under an
-# Xvfb of its own at 1024x768 (no retrace there: presents return at once, so this measures the
-# game's own pacing). Prints rows of bench.sh's table.
+# CPU time of the game and of its X server together while nobody touches anything: the menu (on
+# screen and hidden), placement with the pointer still, and the battle waiting for the player,
+# 10 s each under an Xvfb of its own at 1024x768 (no retrace there: presents return at once, so
+# this measures the game's own pacing). Prints rows of bench.sh's table.
 #   bench/idle_cpu.sh BUILD_DIR [SECONDS]
+# With IDLE_SHOTS=FOLDER it saves a picture of the screen after each row, to see what was measured.
 set -euo pipefail
 build=$(readlink -f "$1")
 seconds=${2:-10}
@@ -46,6 +47,7 @@ measure() {
   g0=$(ticks "$game_pid"); x0=$(ticks "$xvfb_pid"); t0=$(date +%s%N)
   sleep "$seconds"
   g1=$(ticks "$game_pid"); x1=$(ticks "$xvfb_pid"); t1=$(date +%s%N)
+  if [ -n "${IDLE_SHOTS:-}" ]; then import -window root "$IDLE_SHOTS/${name//[ ,]/_}.png"; fi
   awk -v n="$name" -v s="$seconds" -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v dt=$((t1 - t0)) \
     -v hz="$(getconf CLK_TCK)" -v b="$budget" 'BEGIN {
       d = dt / 1e9; gp = 100 * g / hz / d; xp = 100 * x / hz / d; t = gp + xp
@@ -56,6 +58,12 @@ measure() {
 
 sleep 3
 measure "menu" 10
+# Unmapped, as a minimised window is (Xvfb has no window manager to minimise it): no frames are
+# drawn, the game only waits for events.
+window=$(xdotool search --onlyvisible --name Vantrel | head -n1)
+xdotool windowunmap "$window" >/dev/null
+measure "menu, window hidden" 10
+xdotool windowmap "$window" >/dev/null
 click 459 334  # Start New Game
 xdotool mousemove 1000 20 >/dev/null
 measure "placement, pointer still" 15

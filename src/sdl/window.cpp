@@ -40,8 +40,9 @@ void StartSdlVideo(bool allowOffscreenDriver) {
 void SdlDesktopMode(int& width, int& height, int& bitsPerPixel, int display, int* refreshHz) {
   const int displays = SDL_GetNumVideoDisplays();
   if (display < 0 || (displays > 0 && display >= displays)) {
-    throw std::runtime_error("There is no display " + std::to_string(display) + ": this one has " +
-                             std::to_string(displays) + " (counted from 0)");
+    throw std::runtime_error("There is no display " + std::to_string(display) +
+                             " (displays are counted from 0, and there are " +
+                             std::to_string(displays) + ")");
   }
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(display, &mode) != 0) {

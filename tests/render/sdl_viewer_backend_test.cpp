@@ -1,4 +1,5 @@
-// The SDL backend: refusing headless drivers, naming a failed context, translating window events.
+// The SDL backend: refusing headless drivers, naming a failed context, translating window events,
+// a change of the window's size.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -142,6 +143,39 @@ TEST_F(EventTest, HandlerPicksInTheFrameJustRenderedAndMaySwitchTheViewerOff) {
   EXPECT_NEAR(picked.y, 0.5f, 1e-3f);  // the box's top face
   EXPECT_FALSE(viewer_->IsActive());
   EXPECT_TRUE(log_.empty()) << "an event was delivered after the viewer was switched off";
+}
+
+// A window resized by the player: the viewer takes the drawable's new size and calls OnResize
+// once, the next frame is drawn at that size, and a pick reads that frame. F11 is the window
+// system's own key: the form never hears of it.
+TEST_F(EventTest, AResizedWindowReachesTheViewerAndPicksFollowIt) {
+  TGLCube* box = root_.AddNewChild<TGLCube>();
+  box->Position = {3.0f, 0.0f, -3.0f};
+  viewer_->OnResize = [this] {
+    log_.push_back("resize " + std::to_string(viewer_->Width) + "x" +
+                   std::to_string(viewer_->Height));
+  };
+  // Out of full screen, as F11 takes it, so that the window can be given a size.
+  SDL_SetWindowFullscreen(backend_->Window().Window(), 0);
+  const struct { int w, h; } sizes[] = {{800, 600}, {640, 480}, {1000, 700}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.w);
+    log_.clear();
+    SDL_SetWindowSize(backend_->Window().Window(), size.w, size.h);
+    PushKeyUp(SDLK_F11);
+    viewer_->RenderAndPump();  // delivers the change of size
+    EXPECT_EQ(log_, std::vector<std::string>{"resize " + std::to_string(size.w) + "x" +
+                                             std::to_string(size.h)});
+    const TFrame frame = Draw();
+    EXPECT_EQ(frame.Width, size.w);
+    EXPECT_EQ(frame.Height, size.h);
+    const glm::vec2 centre = Project({3.0f, 0.5f, -3.0f});
+    const glm::vec3 picked =
+        viewer_->PixelToWorld(static_cast<int>(centre.x), static_cast<int>(centre.y));
+    EXPECT_NEAR(picked.y, 0.5f, 1e-3f);  // the box's top face
+    EXPECT_NEAR(picked.x, 3.0f, 0.05f);
+    EXPECT_NEAR(picked.z, -3.0f, 0.05f);
+  }
 }
 
 }  // namespace

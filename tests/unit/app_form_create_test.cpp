@@ -174,5 +174,36 @@ TEST(FormLayoutRule, ResizeWhileTheClockIsOffChangesNothingAndRepeatsAreStable) 
   EXPECT_EQ(f.txtInfo->Position.x, 200.0f);
 }
 
+// A window resized while the game runs, through the viewer's OnResize, is laid out exactly as a
+// form that started at that size.
+TEST(FormLayoutRule, AWindowResizedWhilePlayingIsLaidOutAsAtStartUp) {
+  const struct { int w, h; } sizes[] = {{800, 600}, {1920, 1080}, {1025, 1025}, {1024, 768}};
+  TFormHarness resized(1024, 768);
+  TForm1& r = *resized.form;
+  r.NewGameMouseUp(r.NewGame, TMouseButton::mbLeft, 0, 0, 0);
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size.w << "x" << size.h);
+    r.GLSceneViewer.Width = size.w;
+    r.GLSceneViewer.Height = size.h;
+    ASSERT_TRUE(r.GLSceneViewer.OnResize);
+    r.GLSceneViewer.OnResize();
+    TFormHarness started(size.w, size.h);
+    const TForm1& s = *started.form;
+    EXPECT_EQ(r.GLPanel1->Width(), s.GLPanel1->Width());
+    EXPECT_EQ(r.GLPanel1->Height(), s.GLPanel1->Height());
+    for (auto [a, b] : {std::pair{r.NewGame, s.NewGame}, std::pair{r.Scores, s.Scores},
+                        std::pair{r.Exit, s.Exit}, std::pair{r.btnOkPlacing, s.btnOkPlacing}}) {
+      EXPECT_EQ(a->Left(), b->Left());
+      EXPECT_EQ(a->Top(), b->Top());
+    }
+    for (auto [a, b] : {std::pair{r.nmDn, s.nmDn}, std::pair{r.placingPanel, s.placingPanel},
+                        std::pair{r.playingPanel, s.playingPanel}}) {
+      EXPECT_EQ(a->Top(), b->Top());
+      EXPECT_EQ(a->Width(), b->Width());
+    }
+    EXPECT_EQ(r.txtInfo->Position, s.txtInfo->Position);
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
