@@ -8,8 +8,13 @@
 # servers of its own on free display numbers.
 #   ./bench.sh            the full run (a few minutes)
 #   ./bench.sh --quick    fewer frames and runs, for a first look
+#   ./bench.sh --soak [MINUTES]   whole games on the real window instead (bench/soak.sh)
 set -euo pipefail
 cd "$(dirname "$0")"
+if [ "${1:-}" = "--soak" ]; then
+  shift
+  exec bench/soak.sh "$@"
+fi
 root=$(pwd)
 
 frames=300

@@ -2,6 +2,7 @@
 // the frame loop, with the scripted player of the demo when asked for.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "app/demo_score_store.h"
 #include "app/posix_score_store.h"
 #include "app/score_folder.h"
+#include "app/time_scale.h"
 #include "app/unit1.h"
 #include "game/score_store.h"
 #include "sdl/error_box.h"
@@ -59,8 +61,17 @@ int main(int argc, char** argv) {
   }
   PreferX11WhereOnlyDisplayIsSet();
 
-  TSystemMonotonicClock frameClock;
-  TSystemTimeOfDayClock timeOfDay;
+  // Real time unless the environment asks for a faster pace (tests and the demo's pictures).
+  std::string timeScaleError;
+  const std::optional<double> timeScale =
+      ParseTimeScale(std::getenv(kTimeScaleVariable), timeScaleError);
+  if (!timeScale) {
+    std::fprintf(stderr, "vantrel: %s\n", timeScaleError.c_str());
+    return 2;
+  }
+  TGameClocks clocks(*timeScale);
+  IMonotonicClock& frameClock = clocks.Frame();
+  ITimeOfDayClock& timeOfDay = clocks.TimeOfDay();
   TApplicationErrorReport errors("Vantrel");
   TPosixScoreStore playerScores;
   TDemoScoreStore demoScores;
