@@ -5,16 +5,19 @@
 # they differ by 1 MB or more. Builds in build-bench/. Called by ./bench.sh --soak.
 #   bench/soak.sh [MINUTES [SIZE [SCALE]]]     e.g. bench/soak.sh 20 1024x768 10
 # SCALE is the game's time scale (see VANTREL_TIME_SCALE in the README): more games in the time.
+# SOAK_BUILD_DIR names another build folder configured with benchmarks (build-bench/ by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 minutes=${1:-20}
 size=${2:-1024x768}
 scale=${3:-10}
+build=${SOAK_BUILD_DIR:-build-bench}
 
 scripts/install-deps.sh --bench >&2
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCHMARKS=ON >/dev/null
-cmake --build build-bench -j"$(nproc)" --target vantrel_window_soak >&2
+[ -n "${SOAK_BUILD_DIR:-}" ] ||
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCHMARKS=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target vantrel_window_soak >&2
 
 scratch=$(mktemp -d)
 xvfb_pid=""
@@ -38,7 +41,7 @@ export DISPLAY=":$(head -n1 "$scratch/display")"
 
 echo "Soak of the real window at $size: $minutes minutes of whole games, time scale $scale" >&2
 status=0
-(cd build-bench && ./vantrel_window_soak --minutes "$minutes" --scale "$scale") |
+(cd "$build" && ./vantrel_window_soak --minutes "$minutes" --scale "$scale") |
   tee "$scratch/out" >&2 || status=$?
 games=$(grep -c '^game ' "$scratch/out" || true)
 frames=$(awk '/^game /{f += $4} END {print f + 0}' "$scratch/out")
