@@ -60,8 +60,8 @@ pid_t StartGameOver(const std::string& folder, int score, const int gate[2]) {
 // dozen rounds.
 TEST_F(ScoreLock, TwoGamesEndingTogetherBothLandTheirScoresEveryTime) {
   constexpr int kRounds = 150;
-  int lost = 0;
-  std::string firstLoss;
+  int lost = 0, reported = 0;
+  std::string firstFault;
   for (int round = 0; round < kRounds; ++round) {
     WriteList(kEmptyList);
     int gate[2];
@@ -72,18 +72,26 @@ TEST_F(ScoreLock, TwoGamesEndingTogetherBothLandTheirScoresEveryTime) {
     ASSERT_GE(b, 0);
     ::close(gate[0]);
     ::close(gate[1]);  // both start at once
+    bool failed = false;
     for (const pid_t pid : {a, b}) {
       int status = 0;
       ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-          << "round " << round << ": a game over reported a failure";
+      // Without the lock one writer can also clear away the other's temporary file as a
+      // leftover, and its replace then fails.
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = true;
     }
     const TRankValues ranks = RankValues(List());
-    if (ranks[0] != "700" || ranks[1] != "500") {
-      if (lost++ == 0) firstLoss = "round " + std::to_string(round) + ": " + List();
+    const bool bothThere = ranks[0] == "700" && ranks[1] == "500";
+    reported += failed ? 1 : 0;
+    lost += bothThere ? 0 : 1;
+    if ((failed || !bothThere) && firstFault.empty()) {
+      firstFault =
+          "round " + std::to_string(round) + (failed ? ", a failure reported" : "") + ": " + List();
     }
   }
-  EXPECT_EQ(lost, 0) << lost << " of " << kRounds << " rounds lost a score; first: " << firstLoss;
+  EXPECT_EQ(lost, 0) << lost << " of " << kRounds << " rounds lost a score";
+  EXPECT_EQ(reported, 0) << reported << " of " << kRounds << " rounds reported a failure";
+  EXPECT_TRUE(firstFault.empty()) << "first: " << firstFault;
 }
 
 // The lock is held from the read to the replace: at both moments another taker is kept out.
