@@ -3,7 +3,9 @@
 # on one window, OpenGL context and renderer, under an Xvfb server of its own, for 20 minutes by
 # default; prints the resident memory after the first game and after the last, and fails when
 # they differ by 1 MB or more. Builds in build-bench/. Called by ./bench.sh --soak.
-#   bench/soak.sh [MINUTES [SIZE [SCALE]]]     e.g. bench/soak.sh 20 1024x768 10
+#   bench/soak.sh [MINUTES [SIZE [SCALE [--one-window]]]]     e.g. bench/soak.sh 20 1024x768 10
+# Each game opens a window, context and renderer of its own, as the program does; with
+# --one-window all games draw through one.
 # SCALE is the game's time scale (see VANTREL_TIME_SCALE in the README): more games in the time.
 # SOAK_BUILD_DIR names another build folder configured with benchmarks (build-bench/ by default).
 set -euo pipefail
@@ -12,6 +14,7 @@ cd "$(dirname "$0")/.."
 minutes=${1:-20}
 size=${2:-1024x768}
 scale=${3:-10}
+mode=${4:-}
 build=${SOAK_BUILD_DIR:-build-bench}
 
 scripts/install-deps.sh --bench >&2
@@ -41,7 +44,7 @@ export DISPLAY=":$(head -n1 "$scratch/display")"
 
 echo "Soak of the real window at $size: $minutes minutes of whole games, time scale $scale" >&2
 status=0
-(cd "$build" && ./vantrel_window_soak --minutes "$minutes" --scale "$scale") |
+(cd "$build" && ./vantrel_window_soak --minutes "$minutes" --scale "$scale" $mode) |
   tee "$scratch/out" >&2 || status=$?
 games=$(grep -c '^game ' "$scratch/out" || true)
 frames=$(awk '/^game /{f += $4} END {print f + 0}' "$scratch/out")
@@ -50,7 +53,7 @@ last=$(awk '/^game /{v = $8} END {print v}' "$scratch/out")
 peak=$(awk '/^game /{if ($8 > m) m = $8} END {print m + 0}' "$scratch/out")
 took=$(sed -n 's/^# games .* minutes \([0-9.]*\) .*/\1/p' "$scratch/out")
 echo
-echo "| soak of the real window | $size |"
+echo "| soak of the real window${mode:+ ($mode)} | $size |"
 echo "|---|---|"
 echo "| whole games, frames | $games games, $frames frames in ${took:-?} min (time scale $scale) |"
 awk -v f="${first:-0}" -v l="${last:-0}" -v p="$peak" 'BEGIN {

@@ -1,7 +1,10 @@
-// A soak of the real window: the demo's scripted player plays whole games one after another on
-// one SDL window, one OpenGL context and one renderer, for as long as asked, and the resident
-// memory is read at the end of every game. Run by bench/soak.sh under Xvfb.
-//   vantrel_window_soak [--minutes M] [--scale S] [--min-games N]
+// A soak of the real window: the demo's scripted player plays whole games one after another in
+// one process, for as long as asked, and the resident memory is read at the end of every game.
+// Each game gets the program's own life: a new SDL window, OpenGL context and renderer, the game
+// from the menu to game over, then all of it closed. With --one-window every game draws through
+// the same window, context and renderer instead, which the program itself never does (it plays
+// one game per renderer). Run by bench/soak.sh under Xvfb.
+//   vantrel_window_soak [--minutes M] [--scale S] [--min-games N] [--one-window]
 // Prints one line per game ("game N frames F seconds T rss_kb R") and a summary; exits 1 when a
 // game reported an error or stalled, or when the resident memory after the last game exceeds
 // that after the first by 1 MB or more.
@@ -77,7 +80,7 @@ struct TGameResult {
 
 // One whole game through the program's own loop (draw and pump, the frame clock, the demo's
 // step), from the menu to the demo's game-over picture.
-TGameResult PlayOneGame(TSdlViewerBackend& backend, double scale, std::uint32_t seed,
+TGameResult PlayOneGame(TSdlViewerBackend* lasting, double scale, std::uint32_t seed,
                         TPrintingErrors& errors, double stallSeconds) {
   TGameClocks clocks(scale);
   TDemoScoreStore scores;
@@ -85,7 +88,11 @@ TGameResult PlayOneGame(TSdlViewerBackend& backend, double scale, std::uint32_t 
   env.FrameClock = &clocks.Frame();
   env.TimeOfDay = &clocks.TimeOfDay();
   env.Errors = &errors;
-  env.ViewerBackend = std::make_unique<TLastingBackend>(backend);
+  if (lasting != nullptr) {
+    env.ViewerBackend = std::make_unique<TLastingBackend>(*lasting);
+  } else {
+    env.ViewerBackend = std::make_unique<TSdlViewerBackend>();
+  }
   env.ScoreStore = &scores;
   env.ScoreFolder = "/soak";
   TForm1 form(std::move(env));
@@ -118,19 +125,24 @@ int main(int argc, char** argv) {
   using namespace vantrel;
   double minutes = 20.0, scale = 10.0;
   int minGames = 2;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool oneWindow = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--one-window") == 0) oneWindow = true;
+  }
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--minutes") == 0) minutes = std::atof(argv[i + 1]);
     if (std::strcmp(argv[i], "--scale") == 0) scale = std::atof(argv[i + 1]);
     if (std::strcmp(argv[i], "--min-games") == 0) minGames = std::atoi(argv[i + 1]);
   }
-  TSdlViewerBackend backend;
+  std::unique_ptr<TSdlViewerBackend> lasting;
+  if (oneWindow) lasting = std::make_unique<TSdlViewerBackend>();
   TPrintingErrors errors;
   const double start = RealSeconds();
   std::vector<long> rss;
   long frames = 0;
   for (int game = 1;; ++game) {
-    const TGameResult r =
-        PlayOneGame(backend, scale, static_cast<std::uint32_t>(20261216 + game), errors, 600.0);
+    const TGameResult r = PlayOneGame(lasting.get(), scale,
+                                      static_cast<std::uint32_t>(20261216 + game), errors, 600.0);
     rss.push_back(ResidentKb());
     frames += r.frames;
     std::printf("game %d frames %ld seconds %.1f rss_kb %ld\n", game, r.frames, r.seconds,
@@ -143,8 +155,8 @@ int main(int argc, char** argv) {
     if (game >= minGames && RealSeconds() - start >= minutes * 60.0) break;
   }
   const long growth = rss.back() - rss.front();
-  std::printf("# games %zu frames %ld minutes %.1f scale %g\n", rss.size(), frames,
-              (RealSeconds() - start) / 60.0, scale);
+  std::printf("# games %zu frames %ld minutes %.1f scale %g %s\n", rss.size(), frames,
+              (RealSeconds() - start) / 60.0, scale, oneWindow ? "one-window" : "window-per-game");
   std::printf("# rss_kb first %ld last %ld growth %ld\n", rss.front(), rss.back(), growth);
   return growth < 1024 ? 0 : 1;
 }
