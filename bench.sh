@@ -12,11 +12,16 @@
 # paced as a player gets them.
 #   ./bench.sh            the full run (a few minutes)
 #   ./bench.sh --quick    fewer frames and runs, for a first look
+#   ./bench.sh --soak [MINUTES]   whole games on the real window instead (bench/soak.sh)
 set -euo pipefail
 # Frame times and start-up are measured unpaced: frames back to back, as where the display waits
 # for no retrace, so that a frame's cost is not hidden in the pacer's sleep. The idle rows unset it.
 export VANTREL_UNPACED=1
 cd "$(dirname "$0")"
+if [ "${1:-}" = "--soak" ]; then
+  shift
+  exec bench/soak.sh "$@"
+fi
 root=$(pwd)
 
 frames=300

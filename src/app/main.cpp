@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "app/demo_score_store.h"
 #include "app/posix_score_store.h"
 #include "app/score_folder.h"
+#include "app/time_scale.h"
 #include "app/unit1.h"
 #include "game/score_store.h"
 #include "sdl/error_box.h"
@@ -69,8 +71,17 @@ int main(int argc, char** argv) {
   // multiplies the cost of small draw calls. Keeping up to 512 MiB of free heap avoids it.
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
 
-  TSystemMonotonicClock frameClock;
-  TSystemTimeOfDayClock timeOfDay;
+  // Real time unless the environment asks for a faster pace (tests and the demo's pictures).
+  std::string timeScaleError;
+  const std::optional<double> timeScale =
+      ParseTimeScale(std::getenv(kTimeScaleVariable), timeScaleError);
+  if (!timeScale) {
+    std::fprintf(stderr, "vantrel: %s\n", timeScaleError.c_str());
+    return 2;
+  }
+  TGameClocks clocks(*timeScale);
+  IMonotonicClock& frameClock = clocks.Frame();
+  ITimeOfDayClock& timeOfDay = clocks.TimeOfDay();
   TApplicationErrorReport errors("Vantrel");
   TPosixScoreStore playerScores;
   TDemoScoreStore demoScores;

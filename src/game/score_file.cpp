@@ -202,6 +202,7 @@ TScoreBoard ReadScoreBoard(IScoreStore& store, const std::string& folder) {
 }
 
 TScoreFileFault StoreFinalScore(IScoreStore& store, const std::string& folder, int score) {
+  const std::unique_ptr<IScoreUpdateLock> lock = store.LockForUpdate(ScoreFilePath(folder));
   TScoreList list = ReadScoreList(store, folder);
   if (list.fault != TScoreFileFault::none) return list.fault;
   EnterScore(list.lines, score);

@@ -2,6 +2,7 @@
 // stay free of file-system calls and tests can make a read or a write fail.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,9 +10,21 @@
 
 namespace vantrel {
 
+// Keeps other writers of the same file waiting while it lives.
+class IScoreUpdateLock {
+ public:
+  virtual ~IScoreUpdateLock() = default;
+};
+
 class IScoreStore {
  public:
   virtual ~IScoreStore() = default;
+  // Held from reading the file to replacing it, so that another process updating the same file
+  // (two games ending at once) reads it only after this update has landed. Null when the store
+  // needs no lock, or could not take one in time: the update then goes ahead without it.
+  virtual std::unique_ptr<IScoreUpdateLock> LockForUpdate(const std::string& /*path*/) {
+    return nullptr;
+  }
   // The file's bytes; `missing` when there is no such file, `failed` or `tooLarge` when it
   // exists but cannot be read.
   virtual TFileContents ReadWholeFile(const std::string& path) = 0;

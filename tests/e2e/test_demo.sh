@@ -8,7 +8,12 @@ stage_game
 printf '1=900\r\n2=\r\n' >"$WORK_DIR/game/score.txt"
 before=$(md5sum <"$WORK_DIR/game/score.txt")
 
+# At the real pace, so that the menu stays up long enough to be seen before the demo leaves it;
+# the whole game below plays at the pace the test is given (VANTREL_TIME_SCALE).
+scale=${VANTREL_TIME_SCALE:-}
+export VANTREL_TIME_SCALE=
 start_game --demo
+export VANTREL_TIME_SCALE=$scale
 wait_for_menu
 # The scripted player starts a game on its own.
 wait_for_picture "the demo to start a game" 20 placing status_text

@@ -42,9 +42,12 @@ class PosixScoreStore : public ::testing::Test {
   void WriteFileAt(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
+  // The folder's names but the lock file that game over's updates leave beside the list for
+  // good (the lock tests look at it).
   std::set<std::string> Entries() const {
     std::set<std::string> names;
     for (const fs::directory_entry& e : fs::directory_iterator(folder_)) {
+      if (e.path().string() == TPosixScoreStore::LockFilePath(path_)) continue;
       names.insert(e.path().filename().string());
     }
     return names;

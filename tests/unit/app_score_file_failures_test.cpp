@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/posix_score_store.h"
 #include "faulty_file_layer.h"
@@ -62,7 +63,12 @@ TEST(FormScoreFile, AFullDiskAtGameOverIsReportedOnceAndTheOldListStays) {
   EXPECT_GE(disk.failures, 1);
   std::ifstream in(folder + "/score.txt", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);  // no temporary file left
+  // The list and game over's lock file; no temporary file left.
+  std::set<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+    names.insert(e.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"score.txt", ".score.txt.lock"}));
   EXPECT_TRUE(f.cad.Enabled());
   EXPECT_EQ(f.txtInfo->Text.rfind("Game Over", 0), 0u);
   EXPECT_FALSE(f.Closed());
