@@ -109,8 +109,8 @@ struct TGame {
 };
 
 struct TSliceResult {
-  std::vector<double> Game, Bare;
-  double Ratio = 0.0;
+  std::vector<double> game, bare;
+  double ratio = 0.0;
 };
 
 // Frames of the view and bare frames in alternating slices until each side has at least
@@ -138,11 +138,11 @@ TSliceResult MeasureView(TGame& game, TBareFrame& bare, double sliceSeconds, int
       last = t;
     }
     if (times.size() > 1) times.erase(times.begin());
-    std::vector<double>& all = isGame ? r.Game : r.Bare;
+    std::vector<double>& all = isGame ? r.game : r.bare;
     all.insert(all.end(), times.begin(), times.end());
     sliceMedians[isGame ? 0 : 1].push_back(Quantile(times, 0.5));
-    if (!isGame && static_cast<int>(r.Game.size()) >= minFrames &&
-        static_cast<int>(r.Bare.size()) >= minFrames && slice + 1 >= 2 * minSlices) {
+    if (!isGame && static_cast<int>(r.game.size()) >= minFrames &&
+        static_cast<int>(r.bare.size()) >= minFrames && slice + 1 >= 2 * minSlices) {
       break;
     }
   }
@@ -155,7 +155,7 @@ TSliceResult MeasureView(TGame& game, TBareFrame& bare, double sliceSeconds, int
     if (i > 0) neighbour = 0.5 * (b[i - 1] + b[i]);
     if (neighbour > 0.0) ratios.push_back(g[i] / neighbour);
   }
-  r.Ratio = Quantile(ratios, 0.5);
+  r.ratio = Quantile(ratios, 0.5);
   return r;
 }
 
@@ -186,9 +186,9 @@ int main(int argc, char** argv) {
 
   auto report = [&](const char* view, const TSliceResult& r) {
     // view, size, game median, game p90, bare median, bare p90, ratio, frames
-    std::printf("%s %dx%d %.3f %.3f %.3f %.3f %.2f %zu\n", view, w, h, Quantile(r.Game, 0.5),
-                Quantile(r.Game, 0.9), Quantile(r.Bare, 0.5), Quantile(r.Bare, 0.9), r.Ratio,
-                r.Game.size());
+    std::printf("%s %dx%d %.3f %.3f %.3f %.3f %.2f %zu\n", view, w, h, Quantile(r.game, 0.5),
+                Quantile(r.game, 0.9), Quantile(r.bare, 0.5), Quantile(r.bare, 0.9), r.ratio,
+                r.game.size());
     std::fflush(stdout);
   };
   report("menu", MeasureView(game, bare, slice, minFrames, minSlices, false));

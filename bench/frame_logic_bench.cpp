@@ -70,7 +70,7 @@ void BM_BuildDrawData(benchmark::State& state) {
   for (auto _ : state) {
     form.hff->StructureChanged();
     builder.Build(form.GLSceneViewer, data);
-    benchmark::DoNotOptimize(data.Damage.data());
+    benchmark::DoNotOptimize(data.damage.data());
   }
 }
 BENCHMARK(BM_BuildDrawData)->Unit(benchmark::kMicrosecond);

@@ -87,8 +87,8 @@ void BM_BattleFrame(benchmark::State& state) {
     s.Frame();
   }
   const TRenderStats& stats = s.backend->Renderer()->LastFrameStats();
-  state.counters["draw_calls"] = stats.DrawCalls;
-  state.counters["flames"] = stats.Flames;
+  state.counters["draw_calls"] = stats.drawCalls;
+  state.counters["flames"] = stats.flames;
 }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -93,10 +93,10 @@ int main(int argc, char** argv) {
     env.errors = &errors;
     auto backend = std::make_unique<TSdlViewerBackend>();
     TWindowChoice window;
-    window.Windowed = options->window;
-    window.Width = options->windowWidth;
-    window.Height = options->windowHeight;
-    window.Display = options->display;
+    window.windowed = options->window;
+    window.width = options->windowWidth;
+    window.height = options->windowHeight;
+    window.display = options->display;
     backend->SetWindowChoice(window);
     env.viewerBackend = std::move(backend);
     // The demo's scores stay in memory: it never touches the player's list.

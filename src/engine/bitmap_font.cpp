@@ -83,26 +83,26 @@ std::uint8_t Coverage(const FT_Bitmap& b, unsigned x, unsigned y) {
 
 struct TGLWindowsBitmapFont::TImpl {
   struct TGlyph {
-    int AtlasX = 0, AtlasY = 0;
-    int Width = 0, Height = 0;
-    int Left = 0, Top = 0;  // bitmap offset from the pen on the baseline, y up
-    int Advance = 0;
+    int atlasX = 0, atlasY = 0;
+    int width = 0, height = 0;
+    int left = 0, top = 0;  // bitmap offset from the pen on the baseline, y up
+    int advance = 0;
   };
 
-  bool Attempted = false;
-  std::string File;
-  TGLImage AtlasImage;
-  std::array<TGlyph, kGlyphCount> Glyphs{};
-  int Ascent = 0;  // baseline below the top of the character cell
+  bool attempted = false;
+  std::string file;
+  TGLImage atlasImage;
+  std::array<TGlyph, kGlyphCount> glyphs{};
+  int ascent = 0;  // baseline below the top of the character cell
 
   // Loads and rasterises; false (with a reason) when no usable face was found.
-  bool Load(const std::string& file, int index, int charHeight, bool bold, std::string& why);
+  bool Load(const std::string& fontFile, int index, int charHeight, bool bold, std::string& why);
 };
 
-bool TGLWindowsBitmapFont::TImpl::Load(const std::string& file, int index, int charHeight,
+bool TGLWindowsBitmapFont::TImpl::Load(const std::string& fontFile, int index, int charHeight,
                                        bool bold, std::string& why) {
-  if (file.empty()) {
-    why = "no font file found";
+  if (fontFile.empty()) {
+    why = "no font fontFile found";
     return false;
   }
   FT_Library library = nullptr;
@@ -111,9 +111,9 @@ bool TGLWindowsBitmapFont::TImpl::Load(const std::string& file, int index, int c
     return false;
   }
   FT_Face face = nullptr;
-  if (FT_New_Face(library, file.c_str(), index, &face) != 0) {
+  if (FT_New_Face(library, fontFile.c_str(), index, &face) != 0) {
     FT_Done_FreeType(library);
-    why = "cannot load " + file;
+    why = "cannot load " + fontFile;
     return false;
   }
 
@@ -125,15 +125,15 @@ bool TGLWindowsBitmapFont::TImpl::Load(const std::string& file, int index, int c
     const double em = charHeight * static_cast<double>(face->units_per_EM) / unitsPerCell;
     // At 72 dots per inch a point is a pixel.
     sized = FT_Set_Char_Size(face, 0, std::lround(em * 64.0), 72, 72) == 0;
-    Ascent = static_cast<int>(std::lround(charHeight * face->ascender / unitsPerCell));
+    ascent = static_cast<int>(std::lround(charHeight * face->ascender / unitsPerCell));
   } else if (face->num_fixed_sizes > 0) {
     sized = FT_Select_Size(face, 0) == 0;
-    Ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+    ascent = static_cast<int>(face->size->metrics.ascender >> 6);
   }
   if (!sized) {
     FT_Done_Face(face);
     FT_Done_FreeType(library);
-    why = "cannot size " + file;
+    why = "cannot size " + fontFile;
     return false;
   }
 
@@ -141,7 +141,7 @@ bool TGLWindowsBitmapFont::TImpl::Load(const std::string& file, int index, int c
   const bool synthBold = bold && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
   std::array<std::vector<std::uint8_t>, kGlyphCount> bitmaps;
   for (int c = kFirstChar; c <= kLastChar; ++c) {
-    TGlyph& g = Glyphs[static_cast<std::size_t>(c - kFirstChar)];
+    TGlyph& g = glyphs[static_cast<std::size_t>(c - kFirstChar)];
     if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) {
       continue;
     }
@@ -151,18 +151,18 @@ bool TGLWindowsBitmapFont::TImpl::Load(const std::string& file, int index, int c
         FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0) {
       continue;
     }
-    g.Advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
     const FT_Bitmap& b = slot->bitmap;
     if (b.pitch <= 0 ||
         (b.pixel_mode != FT_PIXEL_MODE_GRAY && b.pixel_mode != FT_PIXEL_MODE_MONO)) {
       continue;
     }
-    g.Width = static_cast<int>(b.width);
-    g.Height = static_cast<int>(b.rows);
-    g.Left = slot->bitmap_left;
-    g.Top = slot->bitmap_top;
+    g.width = static_cast<int>(b.width);
+    g.height = static_cast<int>(b.rows);
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
     auto& pixels = bitmaps[static_cast<std::size_t>(c - kFirstChar)];
-    pixels.resize(static_cast<std::size_t>(g.Width) * static_cast<std::size_t>(g.Height));
+    pixels.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height));
     for (unsigned y = 0; y < b.rows; ++y) {
       for (unsigned x = 0; x < b.width; ++x) pixels[y * b.width + x] = Coverage(b, x, y);
     }
@@ -173,33 +173,33 @@ bool TGLWindowsBitmapFont::TImpl::Load(const std::string& file, int index, int c
   // Shelf packing: glyphs left to right in rows of the atlas width.
   const int atlasWidth = charHeight <= 20 ? 256 : 512;
   int x = kPad, y = kPad, shelf = 0;
-  for (TGlyph& g : Glyphs) {
-    if (x + g.Width + kPad > atlasWidth) {
+  for (TGlyph& g : glyphs) {
+    if (x + g.width + kPad > atlasWidth) {
       x = kPad;
       y += shelf + kPad;
       shelf = 0;
     }
-    g.AtlasX = x;
-    g.AtlasY = y;
-    x += g.Width + kPad;
-    shelf = std::max(shelf, g.Height);
+    g.atlasX = x;
+    g.atlasY = y;
+    x += g.width + kPad;
+    shelf = std::max(shelf, g.height);
   }
-  AtlasImage.Width = atlasWidth;
-  AtlasImage.Height = (y + shelf + kPad + 3) / 4 * 4;
-  AtlasImage.Rgba.assign(static_cast<std::size_t>(AtlasImage.Width * AtlasImage.Height) * 4, 0);
-  for (std::size_t i = 0; i < Glyphs.size(); ++i) {
-    const TGlyph& g = Glyphs[i];
-    for (int gy = 0; gy < g.Height; ++gy) {
-      for (int gx = 0; gx < g.Width; ++gx) {
-        std::uint8_t* p = &AtlasImage.Rgba[static_cast<std::size_t>(
-            ((g.AtlasY + gy) * AtlasImage.Width + g.AtlasX + gx) * 4)];
+  atlasImage.Width = atlasWidth;
+  atlasImage.Height = (y + shelf + kPad + 3) / 4 * 4;
+  atlasImage.Rgba.assign(static_cast<std::size_t>(atlasImage.Width * atlasImage.Height) * 4, 0);
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const TGlyph& g = glyphs[i];
+    for (int gy = 0; gy < g.height; ++gy) {
+      for (int gx = 0; gx < g.width; ++gx) {
+        std::uint8_t* p = &atlasImage.Rgba[static_cast<std::size_t>(
+            ((g.atlasY + gy) * atlasImage.Width + g.atlasX + gx) * 4)];
         p[0] = p[1] = p[2] = 255;
-        p[3] = bitmaps[i][static_cast<std::size_t>(gy * g.Width + gx)];
+        p[3] = bitmaps[i][static_cast<std::size_t>(gy * g.width + gx)];
       }
     }
   }
-  AtlasImage.Version = 1;
-  File = file;
+  atlasImage.Version = 1;
+  file = fontFile;
   return true;
 }
 
@@ -212,8 +212,8 @@ TGLWindowsBitmapFont::TGLWindowsBitmapFont(std::string faceName, int charHeight,
 TGLWindowsBitmapFont::~TGLWindowsBitmapFont() = default;
 
 void TGLWindowsBitmapFont::EnsureLoaded() {
-  if (impl_->Attempted) return;
-  impl_->Attempted = true;
+  if (impl_->attempted) return;
+  impl_->attempted = true;
   int index = 0;
   const std::string file = fontFile_.empty() ? MatchFontFile(faceName_, bold_, index) : fontFile_;
   std::string why;
@@ -226,22 +226,22 @@ void TGLWindowsBitmapFont::EnsureLoaded() {
       .Report("No font for \"" + faceName_ + "\" " + std::to_string(charHeight_) + " px" +
               (bold_ ? " bold" : "") + " (" + why + "); its texts are not drawn");
   const int advance = std::max(1, charHeight_ / 2);
-  for (TImpl::TGlyph& g : impl_->Glyphs) g = {0, 0, 0, 0, 0, 0, advance};
-  impl_->Ascent = std::max(0, charHeight_ * 3 / 4);
-  impl_->AtlasImage.Width = 1;
-  impl_->AtlasImage.Height = 1;
-  impl_->AtlasImage.Rgba.assign(4, 0);
-  impl_->AtlasImage.Version = 1;
+  for (TImpl::TGlyph& g : impl_->glyphs) g = {0, 0, 0, 0, 0, 0, advance};
+  impl_->ascent = std::max(0, charHeight_ * 3 / 4);
+  impl_->atlasImage.Width = 1;
+  impl_->atlasImage.Height = 1;
+  impl_->atlasImage.Rgba.assign(4, 0);
+  impl_->atlasImage.Version = 1;
 }
 
 const std::string& TGLWindowsBitmapFont::ResolvedFile() {
   EnsureLoaded();
-  return impl_->File;
+  return impl_->file;
 }
 
 const TGLImage& TGLWindowsBitmapFont::Atlas() {
   EnsureLoaded();
-  return impl_->AtlasImage;
+  return impl_->atlasImage;
 }
 
 void TGLWindowsBitmapFont::LayoutText(const std::string& text, glm::vec2 origin, glm::vec4 color,
@@ -250,7 +250,7 @@ void TGLWindowsBitmapFont::LayoutText(const std::string& text, glm::vec2 origin,
   // Whole pixels, so that each glyph maps one to one onto its atlas texels.
   const glm::vec2 start = glm::round(origin);
   // The glyph cell is the character height plus one pixel above and below.
-  const float baselineInLine = static_cast<float>(1 + impl_->Ascent);
+  const float baselineInLine = static_cast<float>(1 + impl_->ascent);
   glm::vec2 pen = start;
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
@@ -260,13 +260,13 @@ void TGLWindowsBitmapFont::LayoutText(const std::string& text, glm::vec2 origin,
       continue;
     }
     if (!Drawable(c)) continue;
-    const TImpl::TGlyph& g = impl_->Glyphs[c - kFirstChar];
-    const glm::vec2 p0(pen.x + static_cast<float>(g.Left),
-                       pen.y + baselineInLine - static_cast<float>(g.Top));
-    const glm::vec2 size(static_cast<float>(g.Width), static_cast<float>(g.Height));
-    const glm::vec2 uv0(static_cast<float>(g.AtlasX), static_cast<float>(g.AtlasY));
+    const TImpl::TGlyph& g = impl_->glyphs[c - kFirstChar];
+    const glm::vec2 p0(pen.x + static_cast<float>(g.left),
+                       pen.y + baselineInLine - static_cast<float>(g.top));
+    const glm::vec2 size(static_cast<float>(g.width), static_cast<float>(g.height));
+    const glm::vec2 uv0(static_cast<float>(g.atlasX), static_cast<float>(g.atlasY));
     out.push_back({p0, p0 + size, uv0, uv0 + size, color});
-    pen.x += static_cast<float>(g.Advance);
+    pen.x += static_cast<float>(g.advance);
   }
 }
 
@@ -280,7 +280,7 @@ glm::vec2 TGLWindowsBitmapFont::TextExtent(const std::string& text) {
       ++lines;
       line = 0;
     } else if (Drawable(c)) {
-      line += impl_->Glyphs[c - kFirstChar].Advance;
+      line += impl_->glyphs[c - kFirstChar].advance;
     }
     widest = std::max(widest, line);
   }

@@ -31,25 +31,25 @@ bool Fail(std::string* why, const char* message) {
 
 // One colour channel of a 32-bit bit-field pixel: where it sits and how wide it is.
 struct TChannel {
-  int Shift = 0;
-  std::uint32_t Max = 0;  // the mask shifted down; 0 for an absent channel
+  int shift = 0;
+  std::uint32_t max = 0;  // the mask shifted down; 0 for an absent channel
 
   static bool From(std::uint32_t mask, TChannel& out) {
     out = {};
     if (mask == 0) return true;
     while ((mask & 1u) == 0) {
       mask >>= 1;
-      ++out.Shift;
+      ++out.shift;
     }
     // A channel must be one run of bits, or scaling it would mix unrelated bits.
     if ((mask & (mask + 1)) != 0) return false;
-    out.Max = mask;
+    out.max = mask;
     return true;
   }
   std::uint8_t Read(std::uint32_t pixel) const {
-    if (Max == 0) return 0;
-    const std::uint64_t v = (pixel >> Shift) & Max;
-    return static_cast<std::uint8_t>((v * 255 + Max / 2) / Max);
+    if (max == 0) return 0;
+    const std::uint64_t v = (pixel >> shift) & max;
+    return static_cast<std::uint8_t>((v * 255 + max / 2) / max);
   }
 };
 

@@ -64,12 +64,12 @@ std::uint64_t KeyOf(const void* object, int sub) {
 TScreenRect Union(const TScreenRect& a, const TScreenRect& b) {
   if (a.Empty()) return b;
   if (b.Empty()) return a;
-  return {std::min(a.X0, b.X0), std::min(a.Y0, b.Y0), std::max(a.X1, b.X1), std::max(a.Y1, b.Y1)};
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
 bool Near(const TScreenRect& a, const TScreenRect& b, int distance) {
-  return a.X0 <= b.X1 + distance && b.X0 <= a.X1 + distance && a.Y0 <= b.Y1 + distance &&
-         b.Y0 <= a.Y1 + distance;
+  return a.x0 <= b.x1 + distance && b.x0 <= a.x1 + distance && a.y0 <= b.y1 + distance &&
+         b.y0 <= a.y1 + distance;
 }
 
 // Fills a face from its four corners in counter-clockwise order seen from outside, starting at
@@ -127,15 +127,15 @@ void AppendFrustumMesh(const TGLFrustrum& f, std::vector<TMeshVertex>& out) {
 glm::vec4 Shade(const TLightRecord& light, const glm::vec4& sceneAmbient, glm::vec3 n, glm::vec3 p,
                 const glm::vec4& color) {
   glm::vec3 c = glm::vec3(sceneAmbient) * glm::vec3(color);
-  if (light.On) {
-    const glm::vec3 toLight = light.Position - p;
+  if (light.on) {
+    const glm::vec3 toLight = light.position - p;
     const float d = glm::length(toLight);
     const float k =
-        1.0f / std::max(light.Attenuation.x + light.Attenuation.y * d + light.Attenuation.z * d * d,
+        1.0f / std::max(light.attenuation.x + light.attenuation.y * d + light.attenuation.z * d * d,
                         1e-6f);
     const float lambert = std::max(glm::dot(n, toLight / std::max(d, 1e-6f)), 0.0f);
-    c += k * (glm::vec3(light.Ambient) * glm::vec3(color) +
-              lambert * glm::vec3(light.Diffuse) * glm::vec3(color));
+    c += k * (glm::vec3(light.ambient) * glm::vec3(color) +
+              lambert * glm::vec3(light.diffuse) * glm::vec3(color));
   }
   return {glm::clamp(c, 0.0f, 1.0f), color.a};
 }
@@ -143,19 +143,19 @@ glm::vec4 Shade(const TLightRecord& light, const glm::vec4& sceneAmbient, glm::v
 }  // namespace
 
 void TDrawData::Clear() {
-  Pictures.clear();
-  MeshVertices.clear();
-  Seas.clear();
-  Meshes.clear();
-  Cubes.clear();
-  Segments.clear();
-  NodeCubes.clear();
-  Flames.clear();
-  Quads.clear();
-  Batches.clear();
-  Damage.clear();
-  Light = TLightRecord{};
-  FullRedraw = false;
+  pictures.clear();
+  meshVertices.clear();
+  seas.clear();
+  meshes.clear();
+  cubes.clear();
+  segments.clear();
+  nodeCubes.clear();
+  flames.clear();
+  quads.clear();
+  batches.clear();
+  damage.clear();
+  light = TLightRecord{};
+  fullRedraw = false;
 }
 
 void TDrawDataBuilder::Build(const TGLFullScreenViewer& viewer, TDrawData& out) {
@@ -163,87 +163,87 @@ void TDrawDataBuilder::Build(const TGLFullScreenViewer& viewer, TDrawData& out) 
   out.Clear();
   // The damage list holds at most one rectangle past the limit before it folds them into one:
   // room for that from the first frame, so that no later frame allocates.
-  out.Damage.reserve(kMaxDamageRects + 1);
-  out.ViewWidth = std::max(viewer.Width, 1);
-  out.ViewHeight = std::max(viewer.Height, 1);
-  out.HasCamera = viewer.Camera != nullptr;
-  if (out.HasCamera) {
-    out.Projection = viewer.Camera->ProjectionMatrix(viewer.Width, viewer.Height);
-    out.View = viewer.Camera->ViewMatrix();
+  out.damage.reserve(kMaxDamageRects + 1);
+  out.viewWidth = std::max(viewer.Width, 1);
+  out.viewHeight = std::max(viewer.Height, 1);
+  out.hasCamera = viewer.Camera != nullptr;
+  if (out.hasCamera) {
+    out.projection = viewer.Camera->ProjectionMatrix(viewer.Width, viewer.Height);
+    out.view = viewer.Camera->ViewMatrix();
   } else {
-    out.Projection = glm::mat4(1.0f);
-    out.View = glm::mat4(1.0f);
+    out.projection = glm::mat4(1.0f);
+    out.view = glm::mat4(1.0f);
   }
-  out.Eye = glm::vec3(glm::inverse(out.View)[3]);
-  out.FocalPixels =
-      std::max(0.5f * static_cast<float>(out.ViewHeight) * out.Projection[1][1], 1.0f);
-  out.Background = viewer.BackgroundColor;
-  out.SceneAmbient = viewer.SceneAmbient;
-  viewProjection_ = out.Projection * out.View;
+  out.eye = glm::vec3(glm::inverse(out.view)[3]);
+  out.focalPixels =
+      std::max(0.5f * static_cast<float>(out.viewHeight) * out.projection[1][1], 1.0f);
+  out.background = viewer.BackgroundColor;
+  out.sceneAmbient = viewer.SceneAmbient;
+  viewProjection_ = out.projection * out.view;
 
   items_.clear();
   seaFields_.clear();
   pictureImages_.clear();
   flameSources_.clear();
-  AppendCubeMesh(out.MeshVertices);
+  AppendCubeMesh(out.meshVertices);
   if (viewer.SceneRoot != nullptr) Collect(viewer.SceneRoot, glm::mat4(1.0f));
   LightSeas();
 
   const auto arrayDigest = [](const auto& v) {
     return TDigest().Of(v.size()).Add(v.data(), v.size() * sizeof(v[0])).Value();
   };
-  out.MeshVerticesDigest = arrayDigest(out.MeshVertices);
-  out.CubesDigest = arrayDigest(out.Cubes);
-  out.SegmentsDigest = arrayDigest(out.Segments);
-  out.NodeCubesDigest = arrayDigest(out.NodeCubes);
-  out.QuadsDigest = arrayDigest(out.Quads);
+  out.meshVerticesDigest = arrayDigest(out.meshVertices);
+  out.cubesDigest = arrayDigest(out.cubes);
+  out.segmentsDigest = arrayDigest(out.segments);
+  out.nodeCubesDigest = arrayDigest(out.nodeCubes);
+  out.quadsDigest = arrayDigest(out.quads);
 
   TDigest global;
-  global.Of(out.ViewWidth).Of(out.ViewHeight).Of(out.HasCamera).Of(viewProjection_).Of(out.Eye);
-  global.Of(out.Background).Of(out.SceneAmbient).Of(out.Light.On);
-  if (out.Light.On) {
-    global.Of(out.Light.Position).Of(out.Light.Ambient).Of(out.Light.Diffuse);
-    global.Of(out.Light.Attenuation);
+  global.Of(out.viewWidth).Of(out.viewHeight).Of(out.hasCamera).Of(viewProjection_).Of(out.eye);
+  global.Of(out.background).Of(out.sceneAmbient).Of(out.light.on);
+  if (out.light.on) {
+    global.Of(out.light.position).Of(out.light.ambient).Of(out.light.diffuse);
+    global.Of(out.light.attenuation);
   }
   ComputeDamage(global.Value());
 }
 
 void TDrawDataBuilder::LightSeas() {
   TDrawData& out = *out_;
-  for (std::size_t k = 0; k < out.Seas.size(); ++k) {
-    TSeaDraw& sea = out.Seas[k];
+  for (std::size_t k = 0; k < out.seas.size(); ++k) {
+    TSeaDraw& sea = out.seas[k];
     TFieldDigest& f = fields_[seaFields_[k]];
-    const glm::mat4& m = sea.Model;
+    const glm::mat4& m = sea.model;
     const std::uint64_t key = TDigest()
-                                  .Of(f.Digest)
+                                  .Of(f.digest)
                                   .Of(m)
-                                  .Of(out.SceneAmbient)
-                                  .Of(out.Light.On)
-                                  .Of(out.Light.Position)
-                                  .Of(out.Light.Ambient)
-                                  .Of(out.Light.Diffuse)
-                                  .Of(out.Light.Attenuation)
-                                  .Of(sea.TwoSided)
+                                  .Of(out.sceneAmbient)
+                                  .Of(out.light.on)
+                                  .Of(out.light.position)
+                                  .Of(out.light.ambient)
+                                  .Of(out.light.diffuse)
+                                  .Of(out.light.attenuation)
+                                  .Of(sea.twoSided)
                                   .Value();
-    if (key != f.LitKey || f.Lit.empty()) {
+    if (key != f.litKey || f.lit.empty()) {
       // Each sample lit once per change, front and back, as a vertex of the surface would be.
-      const std::vector<TGLHeightField::TVertex>& vertices = f.Field->Vertices();
+      const std::vector<TGLHeightField::TVertex>& vertices = f.field->Vertices();
       const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
-      f.Lit.resize(2 * vertices.size());
+      f.lit.resize(2 * vertices.size());
       for (std::size_t i = 0; i < vertices.size(); ++i) {
         const TGLHeightField::TVertex& v = vertices[i];
         const glm::vec3 p = glm::vec3(m * glm::vec4(v.Position, 1.0f));
         const glm::vec3 n = glm::normalize(normalMatrix * v.Normal);
-        f.Lit[i] = Shade(out.Light, out.SceneAmbient, n, p, v.Color);
-        f.Lit[vertices.size() + i] =
-            sea.TwoSided ? Shade(out.Light, out.SceneAmbient, -n, p, v.Color) : f.Lit[i];
+        f.lit[i] = Shade(out.light, out.sceneAmbient, n, p, v.Color);
+        f.lit[vertices.size() + i] =
+            sea.twoSided ? Shade(out.light, out.sceneAmbient, -n, p, v.Color) : f.lit[i];
       }
-      f.LitKey = key;
+      f.litKey = key;
     }
-    sea.Xs = f.Xs.data();
-    sea.Ys = f.Ys.data();
-    sea.Lit = f.Lit.data();
-    sea.Digest = key;
+    sea.xs = f.xs.data();
+    sea.ys = f.ys.data();
+    sea.lit = f.lit.data();
+    sea.digest = key;
   }
 }
 
@@ -256,21 +256,21 @@ int TDrawDataBuilder::Picture(const TGLImage* image) {
     if (pictureImages_[i] == image) return static_cast<int>(i);
   }
   pictureImages_.push_back(image);
-  out_->Pictures.push_back(
+  out_->pictures.push_back(
       TPictureRef{static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(image)),
                   image->Version, image->Width, image->Height, image->Rgba.data(), Opaque(*image)});
-  return static_cast<int>(out_->Pictures.size() - 1);
+  return static_cast<int>(out_->pictures.size() - 1);
 }
 
 bool TDrawDataBuilder::Opaque(const TGLImage& image) {
   for (TOpacity& o : opacities_) {
-    if (o.Image != &image) continue;
-    if (o.Version != image.Version) {
+    if (o.image != &image) continue;
+    if (o.version != image.Version) {
       o = TOpacity{&image, image.Version, true};
       for (std::size_t i = 3; i < image.Rgba.size(); i += 4)
-        o.Opaque = o.Opaque && image.Rgba[i] == 255;
+        o.opaque = o.opaque && image.Rgba[i] == 255;
     }
-    return o.Opaque;
+    return o.opaque;
   }
   opacities_.push_back(TOpacity{&image, image.Version + 1, true});
   return Opaque(image);
@@ -291,11 +291,11 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
       d.Of(model).Of(cube->Material.Diffuse);
       const TScreenRect rect = ProjectBox(model, glm::vec3(-0.5f), glm::vec3(0.5f), 1.0f);
       if (cube->Material.Texture) {
-        out.Meshes.push_back(TMeshDraw{model, cube->Material.Diffuse, 0,
+        out.meshes.push_back(TMeshDraw{model, cube->Material.Diffuse, 0,
                                        Picture(cube->Material.Texture.get()), rect});
         d.Of(cube->Material.Texture.get()).Of(cube->Material.Texture->Version);
       } else {
-        out.Cubes.push_back(TCubeInstance{model, cube->Material.Diffuse, 0.0f});
+        out.cubes.push_back(TCubeInstance{model, cube->Material.Diffuse, 0.0f});
       }
       items_.push_back(TItem{KeyOf(cube, 0), d.Value(), rect});
       TGLFireFXManager* fire = cube->FireFX;
@@ -318,14 +318,14 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
                          fire->Intensity(),
                          {}};
         const float r = 0.5f * std::max(size.x, size.y);
-        const glm::vec3 centre = flame.Base + glm::vec3(0.0f, 0.5f * size.y, 0.0f);
-        flame.Rect =
+        const glm::vec3 centre = flame.base + glm::vec3(0.0f, 0.5f * size.y, 0.0f);
+        flame.rect =
             ProjectBox(glm::mat4(1.0f), centre - glm::vec3(r), centre + glm::vec3(r), 2.0f);
-        out.Flames.push_back(flame);
+        out.flames.push_back(flame);
         TDigest fd;
-        fd.Of(flame.Base).Of(flame.Size).Of(flame.Time).Of(flame.Intensity);
-        fd.Of(flame.InnerColor).Of(flame.OuterColor);
-        items_.push_back(TItem{KeyOf(fire, 0), fd.Value(), flame.Rect});
+        fd.Of(flame.base).Of(flame.size).Of(flame.time).Of(flame.intensity);
+        fd.Of(flame.innerColor).Of(flame.outerColor);
+        items_.push_back(TItem{KeyOf(fire, 0), fd.Value(), flame.rect});
       }
       break;
     }
@@ -337,9 +337,9 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
       d.Of(frustum->BaseWidth).Of(frustum->BaseDepth).Of(frustum->ApexHeight).Of(frustum->Height);
       const float hw = 0.5f * frustum->BaseWidth, hd = 0.5f * frustum->BaseDepth;
       const TScreenRect rect = ProjectBox(m, {-hw, 0.0f, -hd}, {hw, frustum->Height, hd}, 1.0f);
-      const int first = static_cast<int>(out.MeshVertices.size());
-      AppendFrustumMesh(*frustum, out.MeshVertices);
-      out.Meshes.push_back(TMeshDraw{m, frustum->Material.Diffuse, first,
+      const int first = static_cast<int>(out.meshVertices.size());
+      AppendFrustumMesh(*frustum, out.meshVertices);
+      out.meshes.push_back(TMeshDraw{m, frustum->Material.Diffuse, first,
                                      Picture(frustum->Material.Texture.get()), rect});
       items_.push_back(TItem{KeyOf(frustum, 0), d.Value(), rect});
       break;
@@ -350,18 +350,18 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
       if (field->ColumnCount() >= 2 && field->RowCount() >= 2) {
         const std::size_t index = FieldDigest(*field);
         const TFieldDigest& fd = fields_[index];
-        const TScreenRect rect = ProjectBox(m, fd.Min, fd.Max, 1.0f);
+        const TScreenRect rect = ProjectBox(m, fd.min, fd.max, 1.0f);
         TSeaDraw sea;
-        sea.Model = m;
-        sea.Height = fd.Min.z;
-        sea.Columns = field->ColumnCount();
-        sea.Rows = field->RowCount();
-        sea.TwoSided = field->TwoSided;
-        sea.Rect = rect;
-        out.Seas.push_back(sea);
+        sea.model = m;
+        sea.height = fd.min.z;
+        sea.columns = field->ColumnCount();
+        sea.rows = field->RowCount();
+        sea.twoSided = field->TwoSided;
+        sea.rect = rect;
+        out.seas.push_back(sea);
         seaFields_.push_back(index);
         TDigest d;
-        d.Of(m).Of(fd.Digest).Of(field->TwoSided);
+        d.Of(m).Of(fd.digest).Of(field->TwoSided);
         items_.push_back(TItem{KeyOf(field, 0), d.Value(), rect});
       }
       break;
@@ -373,9 +373,9 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
       CollectGrid(*static_cast<TGLXYZGrid*>(object), m);
       break;
     case TObjectKind::lightSource:
-      if (!out.Light.On) {
+      if (!out.light.on) {
         const auto* light = static_cast<TGLLightSource*>(object);
-        out.Light = TLightRecord{true, glm::vec3(m[3]), light->Ambient, light->Diffuse,
+        out.light = TLightRecord{true, glm::vec3(m[3]), light->Ambient, light->Diffuse,
                                  glm::vec3(light->ConstAttenuation, light->LinearAttenuation,
                                            light->QuadraticAttenuation)};
       }
@@ -398,18 +398,18 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
 std::size_t TDrawDataBuilder::FieldDigest(const TGLHeightField& field) {
   std::size_t index = fields_.size();
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    if (fields_[i].Field == &field) index = i;
+    if (fields_[i].field == &field) index = i;
   }
   if (index == fields_.size()) {
     fields_.emplace_back();
-    fields_.back().Field = &field;
-    fields_.back().Version = field.MeshVersion() + 1;
+    fields_.back().field = &field;
+    fields_.back().version = field.MeshVersion() + 1;
   }
   TFieldDigest* entry = &fields_[index];
-  if (entry->Version != field.MeshVersion()) {
+  if (entry->version != field.MeshVersion()) {
     // A rebuild often gives the same surface again: the digest of its vertices tells.
     const auto& vertices = field.Vertices();
-    entry->Digest = TDigest()
+    entry->digest = TDigest()
                         .Add(vertices.data(), vertices.size() * sizeof(TGLHeightField::TVertex))
                         .Of(field.ColumnCount())
                         .Value();
@@ -418,19 +418,19 @@ std::size_t TDrawDataBuilder::FieldDigest(const TGLHeightField& field) {
       lo = glm::min(lo, v.Position);
       hi = glm::max(hi, v.Position);
     }
-    entry->Min = lo;
-    entry->Max = hi;
-    entry->Flat = lo.z == hi.z;
+    entry->min = lo;
+    entry->max = hi;
+    entry->flat = lo.z == hi.z;
     // The sample coordinates, from the first row and the first column.
     const int columns = field.ColumnCount(), rows = field.RowCount();
-    entry->Xs.resize(static_cast<std::size_t>(columns));
-    entry->Ys.resize(static_cast<std::size_t>(rows));
+    entry->xs.resize(static_cast<std::size_t>(columns));
+    entry->ys.resize(static_cast<std::size_t>(rows));
     for (int c = 0; c < columns; ++c)
-      entry->Xs[c] = vertices[static_cast<std::size_t>(c)].Position.x;
+      entry->xs[c] = vertices[static_cast<std::size_t>(c)].Position.x;
     for (int r = 0; r < rows; ++r) {
-      entry->Ys[r] = vertices[static_cast<std::size_t>(r) * columns].Position.y;
+      entry->ys[r] = vertices[static_cast<std::size_t>(r) * columns].Position.y;
     }
-    entry->Version = field.MeshVersion();
+    entry->version = field.MeshVersion();
   }
   return index;
 }
@@ -438,12 +438,12 @@ std::size_t TDrawDataBuilder::FieldDigest(const TGLHeightField& field) {
 void TDrawDataBuilder::CollectLines(const TGLLines& lines, const glm::mat4& m) {
   TDrawData& out = *out_;
   const float width = std::max(lines.LineWidth, 1.0f);
-  const float pull = LinePull(width, out.FocalPixels);
+  const float pull = LinePull(width, out.focalPixels);
   for (std::size_t i = 1; i < lines.Nodes.size(); ++i) {
     const TSegment s{glm::vec3(m * glm::vec4(lines.Nodes[i - 1], 1.0f)), width,
                      glm::vec3(m * glm::vec4(lines.Nodes[i], 1.0f)), pull, lines.LineColor};
-    out.Segments.push_back(s);
-    const glm::vec3 ends[2] = {s.P0, s.P1};
+    out.segments.push_back(s);
+    const glm::vec3 ends[2] = {s.p0, s.p1};
     items_.push_back(TItem{KeyOf(&lines, static_cast<int>(i)), TDigest().Of(s).Value(),
                            ProjectPoints(ends, 2, 0.5f * width + 2.0f)});
   }
@@ -451,7 +451,7 @@ void TDrawDataBuilder::CollectLines(const TGLLines& lines, const glm::mat4& m) {
     for (std::size_t i = 0; i < lines.Nodes.size(); ++i) {
       const glm::mat4 model =
           glm::scale(glm::translate(m, lines.Nodes[i]), glm::vec3(lines.NodeSize));
-      out.NodeCubes.push_back(TCubeInstance{model, lines.NodeColor, pull});
+      out.nodeCubes.push_back(TCubeInstance{model, lines.NodeColor, pull});
       items_.push_back(TItem{KeyOf(&lines, 128 + static_cast<int>(i)),
                              TDigest().Of(model).Of(lines.NodeColor).Of(pull).Value(),
                              ProjectBox(model, glm::vec3(-0.5f), glm::vec3(0.5f), 1.0f)});
@@ -464,24 +464,24 @@ void TDrawDataBuilder::CollectGrid(const TGLXYZGrid& grid, const glm::mat4& m) {
   TGLHeightField::SamplePoints(grid.XSamplingScale, true, gridXs_);
   TGLHeightField::SamplePoints(grid.YSamplingScale, true, gridYs_);
   const float width = std::max(grid.LineWidth, 1.0f);
-  const float pull = LinePull(width, out.FocalPixels);
+  const float pull = LinePull(width, out.focalPixels);
   const float x0 = grid.XSamplingScale.Min, x1 = grid.XSamplingScale.Max;
   const float y0 = grid.YSamplingScale.Min, y1 = grid.YSamplingScale.Max;
-  const std::size_t first = out.Segments.size();
+  const std::size_t first = out.segments.size();
   auto add = [&](glm::vec3 a, glm::vec3 b) {
-    out.Segments.push_back(TSegment{glm::vec3(m * glm::vec4(a, 1.0f)), width,
+    out.segments.push_back(TSegment{glm::vec3(m * glm::vec4(a, 1.0f)), width,
                                     glm::vec3(m * glm::vec4(b, 1.0f)), pull, grid.LineColor});
   };
   for (float y : gridYs_) add({x0, y, 0.0f}, {x1, y, 0.0f});
   for (float x : gridXs_) add({x, y0, 0.0f}, {x, y1, 0.0f});
   // The grid is one thing on screen: its corners bound it.
-  const std::size_t count = out.Segments.size() - first;
+  const std::size_t count = out.segments.size() - first;
   if (count == 0) return;
   const glm::vec3 corners[4] = {
       glm::vec3(m * glm::vec4(x0, y0, 0.0f, 1.0f)), glm::vec3(m * glm::vec4(x1, y0, 0.0f, 1.0f)),
       glm::vec3(m * glm::vec4(x1, y1, 0.0f, 1.0f)), glm::vec3(m * glm::vec4(x0, y1, 0.0f, 1.0f))};
   items_.push_back(TItem{KeyOf(&grid, 0),
-                         TDigest().Add(&out.Segments[first], count * sizeof(TSegment)).Value(),
+                         TDigest().Add(&out.segments[first], count * sizeof(TSegment)).Value(),
                          ProjectPoints(corners, 4, 0.5f * width + 2.0f)});
 }
 
@@ -510,8 +510,8 @@ void TDrawDataBuilder::CollectOverlay(TGLBaseSceneObject* object) {
     if (button->Pressed) skinName = &button->GuiLayoutNamePressed;
   }
   if (control->GuiLayout != nullptr) {
-    const std::size_t first = out_->Quads.size();
-    control->GuiLayout->TileComponent(*skinName, topLeft, size, out_->Quads);
+    const std::size_t first = out_->quads.size();
+    control->GuiLayout->TileComponent(*skinName, topLeft, size, out_->quads);
     const TGLImage* skin = control->GuiLayout->Skin();
     AddBatch(skin, first);
     AddOverlayItem(control, 0, first, skin);
@@ -532,8 +532,8 @@ void TDrawDataBuilder::CollectOverlay(TGLBaseSceneObject* object) {
 void TDrawDataBuilder::AddText(const TGLBaseSceneObject* owner, int sub, TGLWindowsBitmapFont* font,
                                const std::string& text, glm::vec2 origin, glm::vec4 color) {
   if (font == nullptr || text.empty()) return;
-  const std::size_t first = out_->Quads.size();
-  font->LayoutText(text, origin, color, out_->Quads);
+  const std::size_t first = out_->quads.size();
+  font->LayoutText(text, origin, color, out_->quads);
   const TGLImage* atlas = &font->Atlas();
   AddBatch(atlas, first);
   AddOverlayItem(owner, sub, first, atlas);
@@ -541,30 +541,30 @@ void TDrawDataBuilder::AddText(const TGLBaseSceneObject* owner, int sub, TGLWind
 
 void TDrawDataBuilder::AddOverlayItem(const TGLBaseSceneObject* owner, int sub,
                                       std::size_t firstQuad, const TGLImage* texture) {
-  const std::vector<TOverlayQuad>& quads = out_->Quads;
+  const std::vector<TOverlayQuad>& quads = out_->quads;
   if (quads.size() <= firstQuad) return;
   TScreenRect r{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
   for (std::size_t i = firstQuad; i < quads.size(); ++i) {
     const TOverlayQuad& q = quads[i];
     // Corners are snapped to whole pixels when drawn; one pixel more on every side covers it.
-    r.X0 = std::min(r.X0, static_cast<int>(std::floor(std::min(q.P0.x, q.P1.x))) - 1);
-    r.Y0 = std::min(r.Y0, static_cast<int>(std::floor(std::min(q.P0.y, q.P1.y))) - 1);
-    r.X1 = std::max(r.X1, static_cast<int>(std::ceil(std::max(q.P0.x, q.P1.x))) + 1);
-    r.Y1 = std::max(r.Y1, static_cast<int>(std::ceil(std::max(q.P0.y, q.P1.y))) + 1);
+    r.x0 = std::min(r.x0, static_cast<int>(std::floor(std::min(q.p0.x, q.p1.x))) - 1);
+    r.y0 = std::min(r.y0, static_cast<int>(std::floor(std::min(q.p0.y, q.p1.y))) - 1);
+    r.x1 = std::max(r.x1, static_cast<int>(std::ceil(std::max(q.p0.x, q.p1.x))) + 1);
+    r.y1 = std::max(r.y1, static_cast<int>(std::ceil(std::max(q.p0.y, q.p1.y))) + 1);
   }
   TDigest d;
   d.Add(&quads[firstQuad], (quads.size() - firstQuad) * sizeof(TOverlayQuad));
   d.Of(texture);
   if (texture != nullptr) d.Of(texture->Version).Of(texture->Width).Of(texture->Height);
   const TScreenRect view = FullView();
-  r = {std::max(r.X0, view.X0), std::max(r.Y0, view.Y0), std::min(r.X1, view.X1),
-       std::min(r.Y1, view.Y1)};
+  r = {std::max(r.x0, view.x0), std::max(r.y0, view.y0), std::min(r.x1, view.x1),
+       std::min(r.y1, view.y1)};
   items_.push_back(TItem{KeyOf(owner, sub), d.Value(), r});
 }
 
 void TDrawDataBuilder::AddBatch(const TGLImage* texture, std::size_t firstQuad) {
-  std::vector<TOverlayQuad>& quads = out_->Quads;
-  std::vector<TOverlayBatch>& batches = out_->Batches;
+  std::vector<TOverlayQuad>& quads = out_->quads;
+  std::vector<TOverlayBatch>& batches = out_->batches;
   const std::size_t count = quads.size() - firstQuad;
   if (count == 0) return;
   if (texture != nullptr && (texture->Width <= 0 || texture->Height <= 0)) {
@@ -574,15 +574,15 @@ void TDrawDataBuilder::AddBatch(const TGLImage* texture, std::size_t firstQuad) 
   }
   const int picture = Picture(texture);
   // Blending costs a read of every covered pixel; skins are opaque and need none of it.
-  bool blend = picture >= 0 && !out_->Pictures[static_cast<std::size_t>(picture)].Opaque;
-  for (std::size_t i = firstQuad; i < quads.size(); ++i) blend = blend || quads[i].Color.a < 1.0f;
+  bool blend = picture >= 0 && !out_->pictures[static_cast<std::size_t>(picture)].opaque;
+  for (std::size_t i = firstQuad; i < quads.size(); ++i) blend = blend || quads[i].color.a < 1.0f;
   if (!batches.empty()) {
     TOverlayBatch& last = batches.back();
     // Plain quads (all there is without a picture) ignore the texture, so they join any batch.
-    if (last.Picture == picture || picture < 0 || last.Picture < 0) {
-      if (last.Picture < 0) last.Picture = picture;
-      last.QuadCount += count;
-      last.Blend = last.Blend || blend;
+    if (last.picture == picture || picture < 0 || last.picture < 0) {
+      if (last.picture < 0) last.picture = picture;
+      last.quadCount += count;
+      last.blend = last.blend || blend;
       return;
     }
   }
@@ -604,9 +604,9 @@ TScreenRect TDrawDataBuilder::ProjectBox(const glm::mat4& model, glm::vec3 min, 
 
 TScreenRect TDrawDataBuilder::ProjectPoints(const glm::vec3* points, int count, float padPixels) {
   const TDrawData& out = *out_;
-  if (!out.HasCamera) return FullView();
+  if (!out.hasCamera) return FullView();
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-  const auto w = static_cast<float>(out.ViewWidth), h = static_cast<float>(out.ViewHeight);
+  const auto w = static_cast<float>(out.viewWidth), h = static_cast<float>(out.viewHeight);
   for (int i = 0; i < count; ++i) {
     const glm::vec4 c = viewProjection_ * glm::vec4(points[i], 1.0f);
     // A point at or behind the eye has no place on screen: take the whole view.
@@ -622,16 +622,16 @@ TScreenRect TDrawDataBuilder::ProjectPoints(const glm::vec3* points, int count, 
   const auto clampTo = [](float v, int lo, int hi) {
     return static_cast<int>(std::clamp(v, static_cast<float>(lo), static_cast<float>(hi)));
   };
-  return {clampTo(std::floor(x0 - padPixels), view.X0, view.X1),
-          clampTo(std::floor(y0 - padPixels), view.Y0, view.Y1),
-          clampTo(std::ceil(x1 + padPixels), view.X0, view.X1),
-          clampTo(std::ceil(y1 + padPixels), view.Y0, view.Y1)};
+  return {clampTo(std::floor(x0 - padPixels), view.x0, view.x1),
+          clampTo(std::floor(y0 - padPixels), view.y0, view.y1),
+          clampTo(std::ceil(x1 + padPixels), view.x0, view.x1),
+          clampTo(std::ceil(y1 + padPixels), view.y0, view.y1)};
 }
 
 // ---- Damage --------------------------------------------------------------------------------
 
 void TDrawDataBuilder::AddDamage(TScreenRect r) {
-  std::vector<TScreenRect>& damage = out_->Damage;
+  std::vector<TScreenRect>& damage = out_->damage;
   if (r.Empty()) return;
   // Join with every rectangle it comes near, until it meets none.
   for (std::size_t i = 0; i < damage.size();) {
@@ -655,29 +655,29 @@ void TDrawDataBuilder::AddDamage(TScreenRect r) {
 
 void TDrawDataBuilder::ComputeDamage(std::uint64_t globalDigest) {
   TDrawData& out = *out_;
-  const auto byKey = [](const TItem& a, const TItem& b) { return a.Key < b.Key; };
+  const auto byKey = [](const TItem& a, const TItem& b) { return a.key < b.key; };
   std::sort(items_.begin(), items_.end(), byKey);
   if (!valid_ || globalDigest != previousGlobal_) {
-    out.FullRedraw = true;
-    out.Damage.push_back(FullView());
+    out.fullRedraw = true;
+    out.damage.push_back(FullView());
   } else {
     // Both lists are sorted by key: walk them side by side.
     std::size_t i = 0, j = 0;
     while (i < items_.size() || j < previous_.size()) {
-      if (j == previous_.size() || (i < items_.size() && items_[i].Key < previous_[j].Key)) {
-        AddDamage(items_[i++].Rect);  // appeared
-      } else if (i == items_.size() || previous_[j].Key < items_[i].Key) {
-        AddDamage(previous_[j++].Rect);  // went
+      if (j == previous_.size() || (i < items_.size() && items_[i].key < previous_[j].key)) {
+        AddDamage(items_[i++].rect);  // appeared
+      } else if (i == items_.size() || previous_[j].key < items_[i].key) {
+        AddDamage(previous_[j++].rect);  // went
       } else {
-        if (items_[i].Digest != previous_[j].Digest || items_[i].Rect != previous_[j].Rect) {
-          AddDamage(previous_[j].Rect);
-          AddDamage(items_[i].Rect);
+        if (items_[i].digest != previous_[j].digest || items_[i].rect != previous_[j].rect) {
+          AddDamage(previous_[j].rect);
+          AddDamage(items_[i].rect);
         }
         ++i;
         ++j;
       }
     }
-    if (out.Damage.size() == 1 && out.Damage[0] == FullView()) out.FullRedraw = true;
+    if (out.damage.size() == 1 && out.damage[0] == FullView()) out.fullRedraw = true;
   }
   std::swap(items_, previous_);
   previousGlobal_ = globalDigest;

@@ -36,27 +36,27 @@ class TDrawDataBuilder {
  private:
   // One drawn thing: which, where on screen, how it looks.
   struct TItem {
-    std::uint64_t Key;
-    std::uint64_t Digest;
-    TScreenRect Rect;
+    std::uint64_t key;
+    std::uint64_t digest;
+    TScreenRect rect;
   };
   // What the builder keeps of a height field between frames: its samples' digest and bounds,
   // and its samples lit, redone only when the surface, its place or the light changes.
   struct TFieldDigest {
-    const TGLHeightField* Field = nullptr;
-    std::uint32_t Version = 0;
-    std::uint64_t Digest = 0;
-    glm::vec3 Min{0.0f}, Max{0.0f};
-    bool Flat = true;
-    std::vector<float> Xs, Ys;
-    std::vector<glm::vec4> Lit;
-    std::uint64_t LitKey = 0;
+    const TGLHeightField* field = nullptr;
+    std::uint32_t version = 0;
+    std::uint64_t digest = 0;
+    glm::vec3 min{0.0f}, max{0.0f};
+    bool flat = true;
+    std::vector<float> xs, ys;
+    std::vector<glm::vec4> lit;
+    std::uint64_t litKey = 0;
   };
   // Whether a picture has only opaque pixels, found once per version.
   struct TOpacity {
-    const TGLImage* Image;
-    std::uint32_t Version;
-    bool Opaque;
+    const TGLImage* image;
+    std::uint32_t version;
+    bool opaque;
   };
 
   void Collect(TGLBaseSceneObject* object, const glm::mat4& parent);
@@ -75,7 +75,7 @@ class TDrawDataBuilder {
 
   TScreenRect ProjectBox(const glm::mat4& model, glm::vec3 min, glm::vec3 max, float padPixels);
   TScreenRect ProjectPoints(const glm::vec3* points, int count, float padPixels);
-  TScreenRect FullView() const { return {0, 0, out_->ViewWidth, out_->ViewHeight}; }
+  TScreenRect FullView() const { return {0, 0, out_->viewWidth, out_->viewHeight}; }
   void AddDamage(TScreenRect r);
   void ComputeDamage(std::uint64_t globalDigest);
 

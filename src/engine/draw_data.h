@@ -13,39 +13,39 @@ namespace vantrel {
 
 // A rectangle of view pixels, origin top-left, y down, X1 and Y1 excluded.
 struct TScreenRect {
-  int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
-  bool Empty() const { return X1 <= X0 || Y1 <= Y0; }
-  long long Area() const { return Empty() ? 0 : static_cast<long long>(X1 - X0) * (Y1 - Y0); }
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x1 <= x0 || y1 <= y0; }
+  long long Area() const { return Empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
   bool operator==(const TScreenRect&) const = default;
   bool Meets(const TScreenRect& o) const {
-    return X0 < o.X1 && o.X0 < X1 && Y0 < o.Y1 && o.Y0 < Y1;
+    return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
   }
 };
 
 // An untextured cube drawn with all the others in one instanced call.
 struct TCubeInstance {
-  glm::mat4 Model;
-  glm::vec4 Diffuse;
-  float Pull;  // fraction of its distance by which it is drawn nearer to the eye
+  glm::mat4 model;
+  glm::vec4 diffuse;
+  float pull;  // fraction of its distance by which it is drawn nearer to the eye
 };
 static_assert(sizeof(TCubeInstance) == 84);
 
 // A line segment of Width pixels, expanded on screen by the backend.
 struct TSegment {
-  glm::vec3 P0;
-  float Width;
-  glm::vec3 P1;
-  float Pull;
-  glm::vec4 Color;
+  glm::vec3 p0;
+  float width;
+  glm::vec3 p1;
+  float pull;
+  glm::vec4 color;
 };
 static_assert(sizeof(TSegment) == 48);
 
 // Vertex of cubes and frustums: four per face, so that each face has its own normal and shows
 // the whole picture once. A mesh is kMeshVertexCount of them, drawn with kMeshIndices.
 struct TMeshVertex {
-  glm::vec3 Position;
-  glm::vec3 Normal;
-  glm::vec2 Uv;
+  glm::vec3 position;
+  glm::vec3 normal;
+  glm::vec2 uv;
 };
 static_assert(sizeof(TMeshVertex) == 32);
 inline constexpr int kMeshFaceCount = 6;
@@ -60,32 +60,32 @@ inline constexpr std::uint16_t kMeshIndices[kMeshIndexCount] = {
 // them while the frame is drawn; Id tells one picture from another, and Version changes
 // whenever the pixels do.
 struct TPictureRef {
-  std::uint64_t Id = 0;
-  std::uint32_t Version = 0;
-  int Width = 0, Height = 0;
-  const std::uint8_t* Rgba = nullptr;
-  bool Opaque = true;  // every pixel has full alpha
+  std::uint64_t id = 0;
+  std::uint32_t version = 0;
+  int width = 0, height = 0;
+  const std::uint8_t* rgba = nullptr;
+  bool opaque = true;  // every pixel has full alpha
 };
 
 // A textured cube or a frustum, drawn on its own: kMeshVertexCount vertices of
 // TDrawData::MeshVertices from FirstVertex, a picture from TDrawData::Pictures (-1: none).
 // Rect is where it lands on screen, so that a damaged rectangle it does not meet can skip it.
 struct TMeshDraw {
-  glm::mat4 Model;
-  glm::vec4 Diffuse;
-  int FirstVertex = 0;
-  int Picture = -1;
-  TScreenRect Rect;
+  glm::mat4 model;
+  glm::vec4 diffuse;
+  int firstVertex = 0;
+  int picture = -1;
+  TScreenRect rect;
 };
 
 // The one positional light: scene ambient plus this light's ambient and Lambert diffuse part,
 // attenuated by (constant, linear, quadratic) of the distance.
 struct TLightRecord {
-  bool On = false;
-  glm::vec3 Position{0.0f};
-  glm::vec4 Ambient{0.0f};
-  glm::vec4 Diffuse{0.0f};
-  glm::vec3 Attenuation{1.0f, 0.0f, 0.0f};
+  bool on = false;
+  glm::vec3 position{0.0f};
+  glm::vec4 ambient{0.0f};
+  glm::vec4 diffuse{0.0f};
+  glm::vec3 attenuation{1.0f, 0.0f, 0.0f};
 };
 
 // A flat height field (a sea): the rectangle of its plane z = Height in its own frame, spanned
@@ -94,34 +94,34 @@ struct TLightRecord {
 // along its diagonal from sample (i, j) to (i + 1, j + 1). The arrays are the builder's own
 // copies, valid until its next build; Digest changes whenever any of them does.
 struct TSeaDraw {
-  glm::mat4 Model{1.0f};
-  float Height = 0.0f;
-  int Columns = 0, Rows = 0;
-  const float* Xs = nullptr;       // Columns sample coordinates along x, ascending
-  const float* Ys = nullptr;       // Rows along y, ascending
-  const glm::vec4* Lit = nullptr;  // Columns x Rows front colours (rows of y), then the back's
-  bool TwoSided = false;
-  std::uint64_t Digest = 0;
-  TScreenRect Rect;
+  glm::mat4 model{1.0f};
+  float height = 0.0f;
+  int columns = 0, rows = 0;
+  const float* xs = nullptr;       // Columns sample coordinates along x, ascending
+  const float* ys = nullptr;       // Rows along y, ascending
+  const glm::vec4* lit = nullptr;  // Columns x Rows front colours (rows of y), then the back's
+  bool twoSided = false;
+  std::uint64_t digest = 0;
+  TScreenRect rect;
 };
 
 // The flame of a fire effect: one camera-facing quad standing on Base (world), Size world units
 // wide and high, shaded from the inner colour to the rim.
 struct TFlameDraw {
-  glm::vec3 Base{0.0f};
-  glm::vec2 Size{0.0f};
-  glm::vec4 InnerColor{0.0f}, OuterColor{0.0f};
-  float Time = 0.0f;       // seconds of the effect, for its flicker
-  float Intensity = 0.0f;  // 0..1, how strongly it burns
-  TScreenRect Rect;
+  glm::vec3 base{0.0f};
+  glm::vec2 size{0.0f};
+  glm::vec4 innerColor{0.0f}, outerColor{0.0f};
+  float time = 0.0f;       // seconds of the effect, for its flicker
+  float intensity = 0.0f;  // 0..1, how strongly it burns
+  TScreenRect rect;
 };
 
 // A run of overlay quads drawn from one picture of TDrawData::Pictures (-1: plain quads only).
 struct TOverlayBatch {
-  int Picture = -1;
-  std::size_t FirstQuad = 0;
-  std::size_t QuadCount = 0;
-  bool Blend = false;  // some pixel is not opaque
+  int picture = -1;
+  std::size_t firstQuad = 0;
+  std::size_t quadCount = 0;
+  bool blend = false;  // some pixel is not opaque
 };
 
 // Everything one frame draws, in drawing order within each list: seas, meshes, instanced cubes,
@@ -129,33 +129,33 @@ struct TOverlayBatch {
 // whose picture may differ from the last frame's; only they need drawing, and an empty list
 // means the last frame can be shown again as it is. Nothing in it points into the scene.
 struct TDrawData {
-  int ViewWidth = 1, ViewHeight = 1;
-  bool HasCamera = false;
-  glm::mat4 Projection{1.0f}, View{1.0f};
-  glm::vec3 Eye{0.0f};
-  float FocalPixels = 1.0f;
-  glm::vec4 Background{0.0f};
-  glm::vec4 SceneAmbient{0.2f};
-  TLightRecord Light;
+  int viewWidth = 1, viewHeight = 1;
+  bool hasCamera = false;
+  glm::mat4 projection{1.0f}, view{1.0f};
+  glm::vec3 eye{0.0f};
+  float focalPixels = 1.0f;
+  glm::vec4 background{0.0f};
+  glm::vec4 sceneAmbient{0.2f};
+  TLightRecord light;
 
-  std::vector<TPictureRef> Pictures;
-  std::vector<TMeshVertex> MeshVertices;  // the unit cube first, then each frustum's
-  std::vector<TSeaDraw> Seas;
-  std::vector<TMeshDraw> Meshes;
-  std::vector<TCubeInstance> Cubes;
-  std::vector<TSegment> Segments;
-  std::vector<TCubeInstance> NodeCubes;  // the cubes at the nodes of lines
-  std::vector<TFlameDraw> Flames;
-  std::vector<TOverlayQuad> Quads;
-  std::vector<TOverlayBatch> Batches;
+  std::vector<TPictureRef> pictures;
+  std::vector<TMeshVertex> meshVertices;  // the unit cube first, then each frustum's
+  std::vector<TSeaDraw> seas;
+  std::vector<TMeshDraw> meshes;
+  std::vector<TCubeInstance> cubes;
+  std::vector<TSegment> segments;
+  std::vector<TCubeInstance> nodeCubes;  // the cubes at the nodes of lines
+  std::vector<TFlameDraw> flames;
+  std::vector<TOverlayQuad> quads;
+  std::vector<TOverlayBatch> batches;
 
   // Digests of the arrays that a backend keeps in buffers: an unchanged digest, an unchanged
   // array.
-  std::uint64_t MeshVerticesDigest = 0, CubesDigest = 0, SegmentsDigest = 0, NodeCubesDigest = 0,
-                QuadsDigest = 0;
+  std::uint64_t meshVerticesDigest = 0, cubesDigest = 0, segmentsDigest = 0, nodeCubesDigest = 0,
+                quadsDigest = 0;
 
-  bool FullRedraw = true;
-  std::vector<TScreenRect> Damage;
+  bool fullRedraw = true;
+  std::vector<TScreenRect> damage;
 
   void Clear();
 };

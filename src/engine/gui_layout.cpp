@@ -28,13 +28,13 @@ void AddComponent(TGLGuiLayout& layout, const std::string& name,
 
 // The nine regions' element sizes of one component; a missing element counts as 0 x 0.
 struct TNine {
-  std::array<const TGUIElement*, 9> Element{};
+  std::array<const TGUIElement*, 9> element{};
 
   explicit TNine(const TGUIComponent& c) {
-    for (const TGUIElement& e : c.Elements) Element[static_cast<std::size_t>(e.Align)] = &e;
+    for (const TGUIElement& e : c.Elements) element[static_cast<std::size_t>(e.Align)] = &e;
   }
   glm::vec2 Size(TGUIAlignment a) const {
-    const TGUIElement* e = Element[static_cast<std::size_t>(a)];
+    const TGUIElement* e = element[static_cast<std::size_t>(a)];
     return e == nullptr ? glm::vec2(0.0f) : ElementSize(*e);
   }
 };
@@ -173,8 +173,8 @@ void TGLGuiLayout::TileComponent(const std::string& name, glm::vec2 topLeft, glm
   // Centre first, borders over it, corners last: where a corner is larger than the strips
   // beside it, the corner's pixels win.
   struct TRegion {
-    A Align;
-    glm::vec2 P0, P1;
+    A align;
+    glm::vec2 p0, p1;
   };
   const TRegion regions[] = {
       {A::center, {c0.x + left, c0.y + top}, {c1.x - right, c1.y - bottom}},
@@ -188,12 +188,12 @@ void TGLGuiLayout::TileComponent(const std::string& name, glm::vec2 topLeft, glm
       {A::bottomRight, c1 - br, c1},
   };
   for (const TRegion& r : regions) {
-    const TGUIElement* e = nine.Element[static_cast<std::size_t>(r.Align)];
+    const TGUIElement* e = nine.element[static_cast<std::size_t>(r.align)];
     if (e == nullptr) continue;
     if (InsidePicture(*e, *skin)) {
-      TileRegion(*e, r.P0, r.P1, c0, c1, out);
+      TileRegion(*e, r.p0, r.p1, c0, c1, out);
     } else {
-      PlainRegion(r.P0, r.P1, c0, c1, PlainColor(name), out);
+      PlainRegion(r.p0, r.p1, c0, c1, PlainColor(name), out);
     }
   }
 }

@@ -11,11 +11,11 @@ inline constexpr glm::vec2 kPlainUv{-1.0f, -1.0f};
 // Corners in screen pixels (origin top-left, y down) and the matching texture coordinates
 // in pixels of the picture they are cut from (kPlainUv for a plain quad).
 struct TOverlayQuad {
-  glm::vec2 P0;
-  glm::vec2 P1;
-  glm::vec2 Uv0;
-  glm::vec2 Uv1;
-  glm::vec4 Color;
+  glm::vec2 p0;
+  glm::vec2 p1;
+  glm::vec2 uv0;
+  glm::vec2 uv1;
+  glm::vec4 color;
 };
 
 }  // namespace vantrel

@@ -27,9 +27,9 @@ constexpr std::size_t kMaxRects = 8;
 // One float vertex attribute of an interleaved buffer: its location, number of components and
 // byte offset in the vertex.
 struct TFloatAttribute {
-  GLuint Index;
-  GLint Size;
-  std::size_t Offset;
+  GLuint index;
+  GLint size;
+  std::size_t offset;
 };
 
 // Points the bound vertex array's attributes at the buffer bound to GL_ARRAY_BUFFER, `stride`
@@ -37,37 +37,37 @@ struct TFloatAttribute {
 void FloatAttributes(GLsizei stride, std::initializer_list<TFloatAttribute> attributes,
                      GLuint divisor = 0, std::size_t base = 0) {
   for (const TFloatAttribute& a : attributes) {
-    glEnableVertexAttribArray(a.Index);
-    glVertexAttribPointer(a.Index, a.Size, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(base + a.Offset));
-    if (divisor != 0) glVertexAttribDivisor(a.Index, divisor);
+    glEnableVertexAttribArray(a.index);
+    glVertexAttribPointer(a.index, a.size, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + a.offset));
+    if (divisor != 0) glVertexAttribDivisor(a.index, divisor);
   }
 }
 
 void MeshAttributes(GLuint vbo) {
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  FloatAttributes(sizeof(TMeshVertex), {{0, 3, offsetof(TMeshVertex, Position)},
-                                        {1, 3, offsetof(TMeshVertex, Normal)},
-                                        {2, 2, offsetof(TMeshVertex, Uv)}});
+  FloatAttributes(sizeof(TMeshVertex), {{0, 3, offsetof(TMeshVertex, position)},
+                                        {1, 3, offsetof(TMeshVertex, normal)},
+                                        {2, 2, offsetof(TMeshVertex, uv)}});
 }
 
 void CubeInstanceAttributes(GLuint buffer) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   FloatAttributes(sizeof(TCubeInstance),
-                  {{4, 4, offsetof(TCubeInstance, Model)},
-                   {5, 4, offsetof(TCubeInstance, Model) + 16},
-                   {6, 4, offsetof(TCubeInstance, Model) + 32},
-                   {7, 4, offsetof(TCubeInstance, Model) + 48},
-                   {8, 4, offsetof(TCubeInstance, Diffuse)},
-                   {9, 1, offsetof(TCubeInstance, Pull)}},
+                  {{4, 4, offsetof(TCubeInstance, model)},
+                   {5, 4, offsetof(TCubeInstance, model) + 16},
+                   {6, 4, offsetof(TCubeInstance, model) + 32},
+                   {7, 4, offsetof(TCubeInstance, model) + 48},
+                   {8, 4, offsetof(TCubeInstance, diffuse)},
+                   {9, 1, offsetof(TCubeInstance, pull)}},
                   1);
 }
 
 void OverlayAttributes(std::size_t firstQuad) {
   FloatAttributes(sizeof(TOverlayQuad),
-                  {{0, 4, offsetof(TOverlayQuad, P0)},
-                   {1, 4, offsetof(TOverlayQuad, Uv0)},
-                   {2, 4, offsetof(TOverlayQuad, Color)}},
+                  {{0, 4, offsetof(TOverlayQuad, p0)},
+                   {1, 4, offsetof(TOverlayQuad, uv0)},
+                   {2, 4, offsetof(TOverlayQuad, color)}},
                   1, firstQuad * sizeof(TOverlayQuad));
 }
 
@@ -78,33 +78,33 @@ glm::mat3 NormalMatrix(const glm::mat4& model) {
 TScreenRect Union(const TScreenRect& a, const TScreenRect& b) {
   if (a.Empty()) return b;
   if (b.Empty()) return a;
-  return {std::min(a.X0, b.X0), std::min(a.Y0, b.Y0), std::max(a.X1, b.X1), std::max(a.Y1, b.Y1)};
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
 bool Near(const TScreenRect& a, const TScreenRect& b) {
-  return a.X0 <= b.X1 + kJoinDistance && b.X0 <= a.X1 + kJoinDistance &&
-         a.Y0 <= b.Y1 + kJoinDistance && b.Y0 <= a.Y1 + kJoinDistance;
+  return a.x0 <= b.x1 + kJoinDistance && b.x0 <= a.x1 + kJoinDistance &&
+         a.y0 <= b.y1 + kJoinDistance && b.y0 <= a.y1 + kJoinDistance;
 }
 
 struct TLitUniforms {
-  GLint ViewProjection, MaterialAmbient, SceneAmbient, LightOn, LightPosition, LightAmbient,
-      LightDiffuse, Attenuation, Textured, Texture, Model, NormalMatrix, Diffuse, Eye;
+  GLint viewProjection, materialAmbient, sceneAmbient, lightOn, lightPosition, lightAmbient,
+      lightDiffuse, attenuation, textured, texture, model, normalMatrix, diffuse, eye;
 
   void Find(GLuint p) {
-    ViewProjection = glGetUniformLocation(p, "uViewProjection");
-    MaterialAmbient = glGetUniformLocation(p, "uMaterialAmbient");
-    SceneAmbient = glGetUniformLocation(p, "uSceneAmbient");
-    LightOn = glGetUniformLocation(p, "uLightOn");
-    LightPosition = glGetUniformLocation(p, "uLightPosition");
-    LightAmbient = glGetUniformLocation(p, "uLightAmbient");
-    LightDiffuse = glGetUniformLocation(p, "uLightDiffuse");
-    Attenuation = glGetUniformLocation(p, "uAttenuation");
-    Textured = glGetUniformLocation(p, "uTextured");
-    Texture = glGetUniformLocation(p, "uTexture");
-    Model = glGetUniformLocation(p, "uModel");
-    NormalMatrix = glGetUniformLocation(p, "uNormalMatrix");
-    Diffuse = glGetUniformLocation(p, "uDiffuse");
-    Eye = glGetUniformLocation(p, "uEye");
+    viewProjection = glGetUniformLocation(p, "uViewProjection");
+    materialAmbient = glGetUniformLocation(p, "uMaterialAmbient");
+    sceneAmbient = glGetUniformLocation(p, "uSceneAmbient");
+    lightOn = glGetUniformLocation(p, "uLightOn");
+    lightPosition = glGetUniformLocation(p, "uLightPosition");
+    lightAmbient = glGetUniformLocation(p, "uLightAmbient");
+    lightDiffuse = glGetUniformLocation(p, "uLightDiffuse");
+    attenuation = glGetUniformLocation(p, "uAttenuation");
+    textured = glGetUniformLocation(p, "uTextured");
+    texture = glGetUniformLocation(p, "uTexture");
+    model = glGetUniformLocation(p, "uModel");
+    normalMatrix = glGetUniformLocation(p, "uNormalMatrix");
+    diffuse = glGetUniformLocation(p, "uDiffuse");
+    eye = glGetUniformLocation(p, "uEye");
   }
 };
 
@@ -113,16 +113,16 @@ struct TLitUniforms {
 struct TGLRenderer::TImpl {
   // A sea's lit samples on the GPU, uploaded again when their digest changes.
   struct TSeaGpu {
-    GLuint Texture = 0;
-    std::uint64_t Digest = 0;
-    bool Uploaded = false;
-    int Width = 0, Height = 0;
+    GLuint texture = 0;
+    std::uint64_t digest = 0;
+    bool uploaded = false;
+    int width = 0, height = 0;
   };
   // The damage of one frame drawn (or the whole framebuffer).
   struct TFrameDamage {
-    bool Whole = true;
-    std::size_t Count = 0;
-    std::array<TScreenRect, kMaxRects + 1> Rects{};
+    bool whole = true;
+    std::size_t count = 0;
+    std::array<TScreenRect, kMaxRects + 1> rects{};
   };
 
   GLuint litProgram = 0, litInstancedProgram = 0, seaProgram = 0, lineProgram = 0, flameProgram = 0,
@@ -209,9 +209,9 @@ TGLRenderer::TImpl::TImpl() {
   for (const auto& [p, u] :
        {std::pair{litProgram, &lit}, std::pair{litInstancedProgram, &litInstanced}}) {
     glUseProgram(p);
-    glUniform1i(u->Texture, 0);
-    glUniform4fv(u->MaterialAmbient, 1, glm::value_ptr(kDefaultMaterialAmbient));
-    glUniform1i(u->Textured, 0);
+    glUniform1i(u->texture, 0);
+    glUniform4fv(u->materialAmbient, 1, glm::value_ptr(kDefaultMaterialAmbient));
+    glUniform1i(u->textured, 0);
   }
   glUseProgram(overlayProgram);
   glUniform1i(overlayTexture, 0);
@@ -256,11 +256,11 @@ TGLRenderer::TImpl::TImpl() {
   glBindVertexArray(lineVao);
   glBindBuffer(GL_ARRAY_BUFFER, segmentBuffer.Id());
   FloatAttributes(sizeof(TSegment),
-                  {{0, 3, offsetof(TSegment, P0)},
-                   {1, 3, offsetof(TSegment, P1)},
-                   {2, 4, offsetof(TSegment, Color)},
-                   {3, 1, offsetof(TSegment, Width)},
-                   {4, 1, offsetof(TSegment, Pull)}},
+                  {{0, 3, offsetof(TSegment, p0)},
+                   {1, 3, offsetof(TSegment, p1)},
+                   {2, 4, offsetof(TSegment, color)},
+                   {3, 1, offsetof(TSegment, width)},
+                   {4, 1, offsetof(TSegment, pull)}},
                   1);
 
   glGenVertexArrays(1, &overlayVao);
@@ -274,7 +274,7 @@ TGLRenderer::TImpl::TImpl() {
 }
 
 TGLRenderer::TImpl::~TImpl() {
-  for (const TSeaGpu& g : seaGpus) glDeleteTextures(1, &g.Texture);
+  for (const TSeaGpu& g : seaGpus) glDeleteTextures(1, &g.texture);
   const GLuint vaos[] = {meshVao, cubeInstancedVao, nodeCubeVao, lineVao, overlayVao, emptyVao};
   glDeleteVertexArrays(6, vaos);
   glDeleteBuffers(1, &meshIbo);
@@ -292,61 +292,61 @@ void TGLRenderer::TImpl::Upload() {
   const TDrawData& d = *data;
   const auto upload = [this](gl::TDigestedBuffer& buffer, const auto& v, std::uint64_t digest) {
     if (!v.empty() && buffer.Update(v.data(), v.size() * sizeof(v[0]), digest)) {
-      ++stats.BufferUploads;
+      ++stats.bufferUploads;
     }
   };
-  if (d.HasCamera) {
-    upload(meshBuffer, d.MeshVertices, d.MeshVerticesDigest);
-    upload(cubeBuffer, d.Cubes, d.CubesDigest);
-    upload(nodeCubeBuffer, d.NodeCubes, d.NodeCubesDigest);
-    upload(segmentBuffer, d.Segments, d.SegmentsDigest);
-    if (seaGpus.size() < d.Seas.size()) seaGpus.resize(d.Seas.size());
-    for (std::size_t i = 0; i < d.Seas.size(); ++i) {
-      const TSeaDraw& sea = d.Seas[i];
+  if (d.hasCamera) {
+    upload(meshBuffer, d.meshVertices, d.meshVerticesDigest);
+    upload(cubeBuffer, d.cubes, d.cubesDigest);
+    upload(nodeCubeBuffer, d.nodeCubes, d.nodeCubesDigest);
+    upload(segmentBuffer, d.segments, d.segmentsDigest);
+    if (seaGpus.size() < d.seas.size()) seaGpus.resize(d.seas.size());
+    for (std::size_t i = 0; i < d.seas.size(); ++i) {
+      const TSeaDraw& sea = d.seas[i];
       TSeaGpu& g = seaGpus[i];
-      if (g.Uploaded && g.Digest == sea.Digest) continue;
-      if (g.Texture == 0) glGenTextures(1, &g.Texture);
-      glBindTexture(GL_TEXTURE_2D, g.Texture);
+      if (g.uploaded && g.digest == sea.digest) continue;
+      if (g.texture == 0) glGenTextures(1, &g.texture);
+      glBindTexture(GL_TEXTURE_2D, g.texture);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      if (g.Width != sea.Columns || g.Height != 2 * sea.Rows) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, sea.Columns, 2 * sea.Rows, 0, GL_RGBA, GL_FLOAT,
-                     sea.Lit);
+      if (g.width != sea.columns || g.height != 2 * sea.rows) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, sea.columns, 2 * sea.rows, 0, GL_RGBA, GL_FLOAT,
+                     sea.lit);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        g.Width = sea.Columns;
-        g.Height = 2 * sea.Rows;
+        g.width = sea.columns;
+        g.height = 2 * sea.rows;
       } else {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, sea.Columns, 2 * sea.Rows, GL_RGBA, GL_FLOAT,
-                        sea.Lit);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, sea.columns, 2 * sea.rows, GL_RGBA, GL_FLOAT,
+                        sea.lit);
       }
-      g.Digest = sea.Digest;
-      g.Uploaded = true;
-      ++stats.TextureUploads;
+      g.digest = sea.digest;
+      g.uploaded = true;
+      ++stats.textureUploads;
     }
   }
-  upload(overlayBuffer, d.Quads, d.QuadsDigest);
+  upload(overlayBuffer, d.quads, d.quadsDigest);
   pictureTextures.clear();
-  for (const TPictureRef& p : d.Pictures) {
-    pictureTextures.push_back(textures.Get(p, stats.TextureUploads));
+  for (const TPictureRef& p : d.pictures) {
+    pictureTextures.push_back(textures.Get(p, stats.textureUploads));
   }
 }
 
 // The uniforms that stay the same through the frame, set once before its rectangles.
 void TGLRenderer::TImpl::SetFrameUniforms() {
   const TDrawData& d = *data;
-  if (!d.HasCamera) return;
+  if (!d.hasCamera) return;
   const glm::mat4 viewProjection = projection * view;
   for (const auto& [p, u] :
        {std::pair{litProgram, &lit}, std::pair{litInstancedProgram, &litInstanced}}) {
     glUseProgram(p);
-    glUniformMatrix4fv(u->ViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(u->Eye, 1, glm::value_ptr(d.Eye));
-    glUniform4fv(u->SceneAmbient, 1, glm::value_ptr(d.SceneAmbient));
-    glUniform1i(u->LightOn, d.Light.On ? 1 : 0);
-    glUniform3fv(u->LightPosition, 1, glm::value_ptr(d.Light.Position));
-    glUniform4fv(u->LightAmbient, 1, glm::value_ptr(d.Light.Ambient));
-    glUniform4fv(u->LightDiffuse, 1, glm::value_ptr(d.Light.Diffuse));
-    glUniform3fv(u->Attenuation, 1, glm::value_ptr(d.Light.Attenuation));
+    glUniformMatrix4fv(u->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(u->eye, 1, glm::value_ptr(d.eye));
+    glUniform4fv(u->sceneAmbient, 1, glm::value_ptr(d.sceneAmbient));
+    glUniform1i(u->lightOn, d.light.on ? 1 : 0);
+    glUniform3fv(u->lightPosition, 1, glm::value_ptr(d.light.position));
+    glUniform4fv(u->lightAmbient, 1, glm::value_ptr(d.light.ambient));
+    glUniform4fv(u->lightDiffuse, 1, glm::value_ptr(d.light.diffuse));
+    glUniform3fv(u->attenuation, 1, glm::value_ptr(d.light.attenuation));
   }
   glUseProgram(seaProgram);
   glUniformMatrix4fv(seaViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -364,40 +364,40 @@ void TGLRenderer::TImpl::SetFrameUniforms() {
 // ---- Drawing -------------------------------------------------------------------------------
 
 void TGLRenderer::TImpl::DrawSea(std::size_t index) {
-  const TSeaDraw& sea = data->Seas[index];
-  if (sea.Columns < 2 || sea.Rows < 2) return;
-  const float x0 = sea.Xs[0], x1 = sea.Xs[sea.Columns - 1];
-  const float y0 = sea.Ys[0], y1 = sea.Ys[sea.Rows - 1];
-  glUniformMatrix4fv(seaModel, 1, GL_FALSE, glm::value_ptr(sea.Model));
+  const TSeaDraw& sea = data->seas[index];
+  if (sea.columns < 2 || sea.rows < 2) return;
+  const float x0 = sea.xs[0], x1 = sea.xs[sea.columns - 1];
+  const float y0 = sea.ys[0], y1 = sea.ys[sea.rows - 1];
+  glUniformMatrix4fv(seaModel, 1, GL_FALSE, glm::value_ptr(sea.model));
   glUniform4f(seaExtent, x0, y0, x1, y1);
-  glUniform1f(seaHeight, sea.Height);
-  glUniform2i(seaSamples, sea.Columns, sea.Rows);
+  glUniform1f(seaHeight, sea.height);
+  glUniform2i(seaSamples, sea.columns, sea.rows);
   glUniform2f(seaOrigin, x0, y0);
-  glUniform2f(seaStep, (x1 - x0) / static_cast<float>(sea.Columns - 1),
-              (y1 - y0) / static_cast<float>(sea.Rows - 1));
-  glBindTexture(GL_TEXTURE_2D, seaGpus[index].Texture);
-  if (sea.TwoSided) {
+  glUniform2f(seaStep, (x1 - x0) / static_cast<float>(sea.columns - 1),
+              (y1 - y0) / static_cast<float>(sea.rows - 1));
+  glBindTexture(GL_TEXTURE_2D, seaGpus[index].texture);
+  if (sea.twoSided) {
     glDisable(GL_CULL_FACE);
   } else {
     glEnable(GL_CULL_FACE);
   }
   glDrawArrays(GL_TRIANGLES, 0, 6);
-  ++stats.DrawCalls;
+  ++stats.drawCalls;
 }
 
 void TGLRenderer::TImpl::DrawMesh(const TMeshDraw& d) {
-  const GLuint texture = d.Picture >= 0 ? pictureTextures[static_cast<std::size_t>(d.Picture)] : 0;
-  glUniformMatrix4fv(lit.Model, 1, GL_FALSE, glm::value_ptr(d.Model));
-  glUniformMatrix3fv(lit.NormalMatrix, 1, GL_FALSE, glm::value_ptr(NormalMatrix(d.Model)));
-  glUniform4fv(lit.Diffuse, 1, glm::value_ptr(d.Diffuse));
-  glUniform1i(lit.Textured, texture != 0 ? 1 : 0);
+  const GLuint texture = d.picture >= 0 ? pictureTextures[static_cast<std::size_t>(d.picture)] : 0;
+  glUniformMatrix4fv(lit.model, 1, GL_FALSE, glm::value_ptr(d.model));
+  glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, glm::value_ptr(NormalMatrix(d.model)));
+  glUniform4fv(lit.diffuse, 1, glm::value_ptr(d.diffuse));
+  glUniform1i(lit.textured, texture != 0 ? 1 : 0);
   if (texture != 0) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindSampler(0, linearSampler);
   }
   glDrawElementsBaseVertex(GL_TRIANGLES, kMeshIndexCount, GL_UNSIGNED_SHORT, nullptr,
-                           d.FirstVertex);
-  ++stats.DrawCalls;
+                           d.firstVertex);
+  ++stats.drawCalls;
 }
 
 void TGLRenderer::TImpl::DrawCubes(GLuint vao, std::size_t count) {
@@ -405,63 +405,63 @@ void TGLRenderer::TImpl::DrawCubes(GLuint vao, std::size_t count) {
   glBindVertexArray(vao);
   glDrawElementsInstanced(GL_TRIANGLES, kMeshIndexCount, GL_UNSIGNED_SHORT, nullptr,
                           static_cast<GLsizei>(count));
-  ++stats.DrawCalls;
+  ++stats.drawCalls;
 }
 
 void TGLRenderer::TImpl::DrawLines() {
-  if (data->Segments.empty()) return;
+  if (data->segments.empty()) return;
   glUseProgram(lineProgram);
   glBindVertexArray(lineVao);
   // The rectangles turn either way depending on the segment's direction on screen.
   glDisable(GL_CULL_FACE);
-  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(data->Segments.size()));
-  ++stats.DrawCalls;
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(data->segments.size()));
+  ++stats.drawCalls;
 }
 
 void TGLRenderer::TImpl::DrawFlames(const TScreenRect& clip) {
-  if (data->Flames.empty()) return;
+  if (data->flames.empty()) return;
   glUseProgram(flameProgram);
   glBindVertexArray(emptyVao);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
-  for (const TFlameDraw& f : data->Flames) {
-    if (!f.Rect.Meets(clip)) continue;
-    glUniform3fv(flameBase, 1, glm::value_ptr(f.Base));
-    glUniform2fv(flameSize, 1, glm::value_ptr(f.Size));
-    glUniform4fv(flameInner, 1, glm::value_ptr(f.InnerColor));
-    glUniform4fv(flameOuter, 1, glm::value_ptr(f.OuterColor));
-    glUniform1f(flameTime, f.Time);
-    glUniform1f(flameIntensity, f.Intensity);
+  for (const TFlameDraw& f : data->flames) {
+    if (!f.rect.Meets(clip)) continue;
+    glUniform3fv(flameBase, 1, glm::value_ptr(f.base));
+    glUniform2fv(flameSize, 1, glm::value_ptr(f.size));
+    glUniform4fv(flameInner, 1, glm::value_ptr(f.innerColor));
+    glUniform4fv(flameOuter, 1, glm::value_ptr(f.outerColor));
+    glUniform1f(flameTime, f.time);
+    glUniform1f(flameIntensity, f.intensity);
     glDrawArrays(GL_TRIANGLES, 0, 6);
-    ++stats.DrawCalls;
+    ++stats.drawCalls;
   }
   glDisable(GL_BLEND);
 }
 
 void TGLRenderer::TImpl::DrawOverlays() {
   const TDrawData& d = *data;
-  if (d.Batches.empty()) return;
+  if (d.batches.empty()) return;
   glUseProgram(overlayProgram);
   glBindVertexArray(overlayVao);
   glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer.Id());
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glBindSampler(0, nearestSampler);
-  for (const TOverlayBatch& b : d.Batches) {
-    if (b.Picture >= 0) {
-      const TPictureRef& p = d.Pictures[static_cast<std::size_t>(b.Picture)];
-      glBindTexture(GL_TEXTURE_2D, pictureTextures[static_cast<std::size_t>(b.Picture)]);
-      glUniform2f(overlayTextureSize, static_cast<float>(p.Width), static_cast<float>(p.Height));
+  for (const TOverlayBatch& b : d.batches) {
+    if (b.picture >= 0) {
+      const TPictureRef& p = d.pictures[static_cast<std::size_t>(b.picture)];
+      glBindTexture(GL_TEXTURE_2D, pictureTextures[static_cast<std::size_t>(b.picture)]);
+      glUniform2f(overlayTextureSize, static_cast<float>(p.width), static_cast<float>(p.height));
     }
-    if (b.Blend) {
+    if (b.blend) {
       glEnable(GL_BLEND);
     } else {
       glDisable(GL_BLEND);
     }
     // OpenGL 3.3 has no first instance: the attributes start at the batch's first quad.
-    OverlayAttributes(b.FirstQuad);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(b.QuadCount));
-    ++stats.DrawCalls;
+    OverlayAttributes(b.firstQuad);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(b.quadCount));
+    ++stats.drawCalls;
   }
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
@@ -471,7 +471,7 @@ void TGLRenderer::TImpl::DrawScene(const TScreenRect& clip) {
   const TDrawData& d = *data;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_BLEND);
-  if (d.HasCamera) {
+  if (d.hasCamera) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     // What lies wholly outside the rectangle being drawn is left out: the software rasteriser
@@ -479,17 +479,17 @@ void TGLRenderer::TImpl::DrawScene(const TScreenRect& clip) {
     glUseProgram(seaProgram);
     glBindVertexArray(emptyVao);
     glBindSampler(0, nearestSampler);
-    for (std::size_t i = 0; i < d.Seas.size(); ++i) {
-      if (d.Seas[i].Rect.Meets(clip)) DrawSea(i);
+    for (std::size_t i = 0; i < d.seas.size(); ++i) {
+      if (d.seas[i].rect.Meets(clip)) DrawSea(i);
     }
     glEnable(GL_CULL_FACE);
     glUseProgram(litProgram);
     glBindVertexArray(meshVao);
-    for (const TMeshDraw& m : d.Meshes) {
-      if (m.Rect.Meets(clip)) DrawMesh(m);
+    for (const TMeshDraw& m : d.meshes) {
+      if (m.rect.Meets(clip)) DrawMesh(m);
     }
     glUseProgram(litInstancedProgram);
-    DrawCubes(cubeInstancedVao, d.Cubes.size());
+    DrawCubes(cubeInstancedVao, d.cubes.size());
     // Lines and the cubes at their nodes are seen where no surface is in front of them, but
     // leave the depth of the surfaces under them, which picking reads.
     glDepthMask(GL_FALSE);
@@ -498,7 +498,7 @@ void TGLRenderer::TImpl::DrawScene(const TScreenRect& clip) {
     glDisable(GL_BLEND);
     glUseProgram(litInstancedProgram);
     glEnable(GL_CULL_FACE);
-    DrawCubes(nodeCubeVao, d.NodeCubes.size());
+    DrawCubes(nodeCubeVao, d.nodeCubes.size());
     DrawFlames(clip);
     glDepthMask(GL_TRUE);
   }
@@ -510,10 +510,10 @@ void TGLRenderer::TImpl::DrawScene(const TScreenRect& clip) {
 void TGLRenderer::TImpl::Remember(const TDrawData& d) {
   std::rotate(history.rbegin(), history.rbegin() + 1, history.rend());
   TFrameDamage& now = history[0];
-  now.Whole = d.FullRedraw || d.Damage.size() > now.Rects.size();
-  now.Count = 0;
-  if (now.Whole) return;
-  for (const TScreenRect& r : d.Damage) now.Rects[now.Count++] = r;
+  now.whole = d.fullRedraw || d.damage.size() > now.rects.size();
+  now.count = 0;
+  if (now.whole) return;
+  for (const TScreenRect& r : d.damage) now.rects[now.count++] = r;
 }
 
 void TGLRenderer::TImpl::AddRect(TScreenRect r) {
@@ -545,8 +545,8 @@ bool TGLRenderer::TImpl::Gather(int bufferAge) {
   if (bufferAge < 1 || bufferAge > kMaxBufferAge) return false;
   for (int i = 0; i < bufferAge; ++i) {
     const TFrameDamage& f = history[static_cast<std::size_t>(i)];
-    if (f.Whole) return false;
-    for (std::size_t k = 0; k < f.Count; ++k) AddRect(f.Rects[k]);
+    if (f.whole) return false;
+    for (std::size_t k = 0; k < f.count; ++k) AddRect(f.rects[k]);
   }
   return true;
 }
@@ -577,18 +577,18 @@ void TGLRenderer::Render(const TDrawData& data, int framebufferWidth, int frameb
   r.Remember(data);
   // A framebuffer whose picture was lost is drawn whole, and so is any that holds a frame from
   // before this one.
-  if (r.invalidated) r.history[0].Whole = true;
+  if (r.invalidated) r.history[0].whole = true;
   r.invalidated = false;
-  r.viewWidth = data.ViewWidth;
-  r.viewHeight = data.ViewHeight;
+  r.viewWidth = data.viewWidth;
+  r.viewHeight = data.viewHeight;
   r.framebufferHeight = framebufferHeight;
-  r.projection = data.Projection;
-  r.view = data.View;
+  r.projection = data.projection;
+  r.view = data.view;
   r.hasFrame = true;
-  r.stats.CubeInstances = static_cast<int>(data.Cubes.size() + data.NodeCubes.size());
-  r.stats.LineSegments = static_cast<int>(data.Segments.size());
-  r.stats.Flames = static_cast<int>(data.Flames.size());
-  r.stats.OverlayQuads = static_cast<int>(data.Quads.size());
+  r.stats.cubeInstances = static_cast<int>(data.cubes.size() + data.nodeCubes.size());
+  r.stats.lineSegments = static_cast<int>(data.segments.size());
+  r.stats.flames = static_cast<int>(data.flames.size());
+  r.stats.overlayQuads = static_cast<int>(data.quads.size());
   const bool part = r.Gather(bufferAge);
   // Nothing changed: the framebuffer still shows this very frame.
   if (part && r.rects.empty()) return;
@@ -596,7 +596,7 @@ void TGLRenderer::Render(const TDrawData& data, int framebufferWidth, int frameb
   glViewport(0, framebufferHeight - r.viewHeight, r.viewWidth, r.viewHeight);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
-  const glm::vec4& bg = data.Background;
+  const glm::vec4& bg = data.background;
   glClearColor(bg.r, bg.g, bg.b, bg.a);
   glClearDepth(1.0);
   glDepthFunc(GL_LESS);  // of two surfaces at the same depth, the one drawn first stays
@@ -609,15 +609,15 @@ void TGLRenderer::Render(const TDrawData& data, int framebufferWidth, int frameb
   if (!part) {
     // The whole framebuffer, also where it reaches beyond the view.
     glDisable(GL_SCISSOR_TEST);
-    r.stats.Rectangles = 1;
-    r.stats.DamagedPixels = static_cast<long long>(framebufferWidth) * framebufferHeight;
+    r.stats.rectangles = 1;
+    r.stats.damagedPixels = static_cast<long long>(framebufferWidth) * framebufferHeight;
     r.DrawScene(TScreenRect{0, 0, r.viewWidth, r.viewHeight});
   } else {
     glEnable(GL_SCISSOR_TEST);
     for (const TScreenRect& d : r.rects) {
-      glScissor(d.X0, framebufferHeight - d.Y1, d.X1 - d.X0, d.Y1 - d.Y0);
-      r.stats.DamagedPixels += d.Area();
-      ++r.stats.Rectangles;
+      glScissor(d.x0, framebufferHeight - d.y1, d.x1 - d.x0, d.y1 - d.y0);
+      r.stats.damagedPixels += d.Area();
+      ++r.stats.rectangles;
       r.DrawScene(d);
     }
     glDisable(GL_SCISSOR_TEST);

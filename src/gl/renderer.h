@@ -10,15 +10,15 @@ namespace vantrel {
 
 // What the last frame cost: tests and benchmarks read it.
 struct TRenderStats {
-  int DrawCalls = 0;       // every draw call, in every rectangle drawn
-  int BufferUploads = 0;   // buffer objects whose content was sent to the GPU
-  int TextureUploads = 0;  // pictures and lit seas sent to the GPU
-  int CubeInstances = 0;   // untextured cubes, node cubes included
-  int LineSegments = 0;
-  int Flames = 0;
-  int OverlayQuads = 0;
-  int Rectangles = 0;           // rectangles drawn (0: the last frame shown as it was)
-  long long DamagedPixels = 0;  // pixels drawn again (0: the last frame shown as it was)
+  int drawCalls = 0;       // every draw call, in every rectangle drawn
+  int bufferUploads = 0;   // buffer objects whose content was sent to the GPU
+  int textureUploads = 0;  // pictures and lit seas sent to the GPU
+  int cubeInstances = 0;   // untextured cubes, node cubes included
+  int lineSegments = 0;
+  int flames = 0;
+  int overlayQuads = 0;
+  int rectangles = 0;           // rectangles drawn (0: the last frame shown as it was)
+  long long damagedPixels = 0;  // pixels drawn again (0: the last frame shown as it was)
 };
 
 // Draws a frame's draw data: opaque 3-D objects (seas, meshes, cubes), then the lines and the

@@ -96,45 +96,45 @@ bool TDigestedBuffer::Update(const void* data, std::size_t bytes, std::uint64_t 
 }
 
 TTextureCache::~TTextureCache() {
-  for (const TEntry& e : entries_) glDeleteTextures(1, &e.Id);
+  for (const TEntry& e : entries_) glDeleteTextures(1, &e.id);
 }
 
 GLuint TTextureCache::Get(const TPictureRef& picture, int& uploads) {
-  if (picture.Width <= 0 || picture.Height <= 0 || picture.Rgba == nullptr) return 0;
+  if (picture.width <= 0 || picture.height <= 0 || picture.rgba == nullptr) return 0;
   TEntry* entry = nullptr;
   for (TEntry& e : entries_) {
-    if (e.Picture == picture.Id) {
+    if (e.picture == picture.id) {
       entry = &e;
       break;
     }
   }
-  if (entry != nullptr && entry->Version == picture.Version && entry->Width == picture.Width &&
-      entry->Height == picture.Height) {
-    return entry->Id;
+  if (entry != nullptr && entry->version == picture.version && entry->width == picture.width &&
+      entry->height == picture.height) {
+    return entry->id;
   }
   if (entry == nullptr) {
-    entries_.push_back(TEntry{picture.Id, 0, picture.Version, 0, 0});
+    entries_.push_back(TEntry{picture.id, 0, picture.version, 0, 0});
     entry = &entries_.back();
-    glGenTextures(1, &entry->Id);
+    glGenTextures(1, &entry->id);
   }
-  glBindTexture(GL_TEXTURE_2D, entry->Id);
+  glBindTexture(GL_TEXTURE_2D, entry->id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (entry->Width == picture.Width && entry->Height == picture.Height) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.Width, picture.Height, GL_RGBA,
-                    GL_UNSIGNED_BYTE, picture.Rgba);
+  if (entry->width == picture.width && entry->height == picture.height) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, GL_RGBA,
+                    GL_UNSIGNED_BYTE, picture.rgba);
   } else {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.Width, picture.Height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, picture.Rgba);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, picture.rgba);
     // Filtering and wrapping come from the sampler objects bound at drawing; these parameters
     // only make the texture complete without mipmaps.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   }
-  entry->Version = picture.Version;
-  entry->Width = picture.Width;
-  entry->Height = picture.Height;
+  entry->version = picture.version;
+  entry->width = picture.width;
+  entry->height = picture.height;
   ++uploads;
-  return entry->Id;
+  return entry->id;
 }
 
 }  // namespace vantrel::gl

@@ -63,11 +63,11 @@ class TTextureCache {
 
  private:
   struct TEntry {
-    std::uint64_t Picture = 0;
-    GLuint Id = 0;
-    std::uint32_t Version = 0;
-    int Width = 0;
-    int Height = 0;
+    std::uint64_t picture = 0;
+    GLuint id = 0;
+    std::uint32_t version = 0;
+    int width = 0;
+    int height = 0;
   };
   std::vector<TEntry> entries_;
 };

@@ -111,18 +111,18 @@ std::shared_ptr<TGLImage> MakeGranitePicture() {
   // to one past the picture's edge.
   constexpr int kCellsX = kWidth / 5 + 3, kCellsY = kHeight / 5 + 3;
   struct TCrystal {
-    glm::vec2 Centre;
-    TRgb Color;
+    glm::vec2 centre;
+    TRgb color;
   };
   std::vector<TCrystal> crystals(static_cast<std::size_t>(kCellsX * kCellsY));
   for (int j = -1; j < kCellsY - 1; ++j) {
     for (int i = -1; i < kCellsX - 1; ++i) {
       TCrystal& k = crystals[static_cast<std::size_t>((j + 1) * kCellsX + i + 1)];
-      k.Centre = glm::vec2(static_cast<float>(i) + Hash(i, j, 61u),
+      k.centre = glm::vec2(static_cast<float>(i) + Hash(i, j, 61u),
                            static_cast<float>(j) + Hash(i, j, 67u)) *
                  kCrystal;
       const float kind = Hash(i, j, 71u);
-      k.Color = (kind < 0.16f   ? mica
+      k.color = (kind < 0.16f   ? mica
                  : kind < 0.28f ? quartz
                  : kind < 0.52f ? deepRed
                                 : feldspar) *
@@ -139,7 +139,7 @@ std::shared_ptr<TGLImage> MakeGranitePicture() {
       for (int j = gy - 1; j <= gy + 1; ++j) {
         for (int i = gx - 1; i <= gx + 1; ++i) {
           const TCrystal& k = crystals[static_cast<std::size_t>((j + 1) * kCellsX + i + 1)];
-          const glm::vec2 d = glm::vec2(fx, fy) - k.Centre;
+          const glm::vec2 d = glm::vec2(fx, fy) - k.centre;
           const float d2 = glm::dot(d, d);
           if (d2 < nearest) {
             second = nearest;
@@ -150,7 +150,7 @@ std::shared_ptr<TGLImage> MakeGranitePicture() {
           }
         }
       }
-      TRgb c = own->Color;
+      TRgb c = own->color;
       // Broad clouding of the stone and faint grain boundaries.
       c *= 0.85f + 0.3f * Fbm(fx / 48.0f, fy / 48.0f, 31u, 3);
       if (std::sqrt(second) - std::sqrt(nearest) < 0.7f) c *= 0.85f;

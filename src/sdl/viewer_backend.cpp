@@ -165,13 +165,13 @@ void TSdlViewerBackend::EnsureVideo() {
 
 void TSdlViewerBackend::DesktopMode(int& width, int& height, int& bitsPerPixel) {
   EnsureVideo();
-  SdlDesktopMode(width, height, bitsPerPixel, choice_.Display);
+  SdlDesktopMode(width, height, bitsPerPixel, choice_.display);
   // A game in a window takes the window's size as its screen.
   if (window_.IsOpen() && !window_.IsFullScreen()) {
     window_.DrawableSize(width, height);
-  } else if (!window_.IsOpen() && choice_.Windowed) {
-    width = choice_.Width;
-    height = choice_.Height;
+  } else if (!window_.IsOpen() && choice_.windowed) {
+    width = choice_.width;
+    height = choice_.height;
   }
 }
 

@@ -65,9 +65,9 @@ void TGLWindow::Open(const char* title, int glMajor, int glMinor, const TWindowC
   // Full screen, the window covers the display at its own mode: at the display's origin and at
   // its size, as a window without a manager covers the screen only then.
   int w = 0, h = 0, bpp = 0;
-  SdlDesktopMode(w, h, bpp, choice.Display);
+  SdlDesktopMode(w, h, bpp, choice.display);
   SDL_Rect bounds{0, 0, w, h};
-  if (SDL_GetDisplayBounds(choice.Display, &bounds) != 0) bounds = SDL_Rect{0, 0, w, h};
+  if (SDL_GetDisplayBounds(choice.display, &bounds) != 0) bounds = SDL_Rect{0, 0, w, h};
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, glMajor);
@@ -79,16 +79,16 @@ void TGLWindow::Open(const char* title, int glMajor, int glMinor, const TWindowC
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
 
-  if (choice.Windowed) {
-    const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(choice.Display));
-    window_ = SDL_CreateWindow(title, centred, centred, choice.Width, choice.Height,
+  if (choice.windowed) {
+    const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(choice.display));
+    window_ = SDL_CreateWindow(title, centred, centred, choice.width, choice.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
   } else {
     window_ = SDL_CreateWindow(title, bounds.x, bounds.y, w, h,
                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL);
   }
   if (window_ == nullptr) {
-    throw std::runtime_error(std::string(choice.Windowed ? "Could not create the window: "
+    throw std::runtime_error(std::string(choice.windowed ? "Could not create the window: "
                                                          : "Could not create the full-screen "
                                                            "window: ") +
                              SDL_GetError());
@@ -136,7 +136,7 @@ void TGLWindow::ToggleFullScreen() {
   SDL_SetWindowFullscreen(window_, 0);
   SDL_SetWindowBordered(window_, SDL_TRUE);
   SDL_SetWindowResizable(window_, SDL_TRUE);
-  SDL_SetWindowSize(window_, choice_.Width, choice_.Height);
+  SDL_SetWindowSize(window_, choice_.width, choice_.height);
   const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   SDL_SetWindowPosition(window_, centred, centred);
 }

@@ -21,10 +21,10 @@ void SdlDesktopMode(int& width, int& height, int& bitsPerPixel, int display = 0,
 // How the window is shown: full screen (the default) or in a resizable window, and on which
 // display.
 struct TWindowChoice {
-  bool Windowed = false;
-  int Width = 1024;
-  int Height = 768;
-  int Display = 0;
+  bool windowed = false;
+  int width = 1024;
+  int height = 768;
+  int display = 0;
 };
 
 class TGLWindow {

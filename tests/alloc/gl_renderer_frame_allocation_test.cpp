@@ -42,7 +42,7 @@ TEST_F(RenderTest, FrameOfTheGameSceneAllocatesNothing) {
     step();
     Draw();
   }
-  ASSERT_GT(Stats().Flames, 0);
+  ASSERT_GT(Stats().flames, 0);
   for (int i = 0; i < 5; ++i) {
     step();
     const long before = test_support::AllocationCount();

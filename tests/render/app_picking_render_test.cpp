@@ -14,23 +14,23 @@ namespace vantrel::test_support {
 namespace {
 
 struct TPickCase {
-  std::string Name;
-  int Width, Height;
-  bool Battle;  // the computer's sea on the player's turn; else the player's sea in placement
+  std::string name;
+  int width, height;
+  bool battle;  // the computer's sea on the player's turn; else the player's sea in placement
 };
 void PrintTo(const TPickCase& c, std::ostream* os) {
-  *os << c.Name;
+  *os << c.name;
 }
 
 class EveryCellPicks : public ::testing::TestWithParam<TPickCase> {};
 
 TEST_P(EveryCellPicks, OneAndTwoPixelsInsideEachBorderUnderTheHoverOutline) {
   const TPickCase& c = GetParam();
-  TSizedForm h(c.Width, c.Height);
+  TSizedForm h(c.width, c.height);
   TForm1& f = *h.form;
   TGLFullScreenViewer& viewer = f.GLSceneViewer;
   h.Frame();
-  if (c.Battle) {
+  if (c.battle) {
     h.PlaceFleet();
     f.players[1].myTurn = true;
     f.players[2].myTurn = false;
@@ -40,7 +40,7 @@ TEST_P(EveryCellPicks, OneAndTwoPixelsInsideEachBorderUnderTheHoverOutline) {
   }
   h.Frame();
   h.Frame();  // a frame of the sea drawn, which the first pick reads
-  const TGLHeightField* sea = c.Battle ? f.hff2 : f.hff;
+  const TGLHeightField* sea = c.battle ? f.hff2 : f.hff;
   ASSERT_TRUE(sea->Visible && sea->Parent()->Visible);
   const glm::mat4 toScreen = viewer.Camera->ProjectionMatrix(viewer.Width, viewer.Height) *
                              viewer.Camera->ViewMatrix() * sea->AbsoluteMatrix();

@@ -50,16 +50,16 @@ class DamageTest : public RenderTest {
   }
 
   struct TPicture {
-    TFrame Colour;
-    std::vector<float> Depth;
+    TFrame colour;
+    std::vector<float> depth;
   };
   TPicture DrawAndRead() {
     backend_->Render(*viewer_);
     TPicture p{ReadBack(), {}};
-    p.Depth.resize(static_cast<std::size_t>(p.Colour.Width) * p.Colour.Height);
+    p.depth.resize(static_cast<std::size_t>(p.colour.Width) * p.colour.Height);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, p.Colour.Width, p.Colour.Height, GL_DEPTH_COMPONENT, GL_FLOAT,
-                 p.Depth.data());
+    glReadPixels(0, 0, p.colour.Width, p.colour.Height, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 p.depth.data());
     backend_->Present();
     return p;
   }
@@ -69,15 +69,15 @@ class DamageTest : public RenderTest {
     const TPicture part = DrawAndRead();
     backend_->Renderer()->Invalidate();
     const TPicture whole = DrawAndRead();
-    ASSERT_EQ(Stats().DamagedPixels,
-              static_cast<long long>(whole.Colour.Width) * whole.Colour.Height)
+    ASSERT_EQ(Stats().damagedPixels,
+              static_cast<long long>(whole.colour.Width) * whole.colour.Height)
         << step << ": after Invalidate() the frame is drawn whole";
     std::size_t colourDiffs = 0, depthDiffs = 0;
-    for (std::size_t i = 0; i < whole.Colour.Rgba.size(); ++i) {
-      colourDiffs += part.Colour.Rgba[i] != whole.Colour.Rgba[i];
+    for (std::size_t i = 0; i < whole.colour.Rgba.size(); ++i) {
+      colourDiffs += part.colour.Rgba[i] != whole.colour.Rgba[i];
     }
-    for (std::size_t i = 0; i < whole.Depth.size(); ++i) {
-      depthDiffs += part.Depth[i] != whole.Depth[i];
+    for (std::size_t i = 0; i < whole.depth.size(); ++i) {
+      depthDiffs += part.depth[i] != whole.depth[i];
     }
     EXPECT_EQ(colourDiffs, 0u) << step;
     EXPECT_EQ(depthDiffs, 0u) << step;
@@ -97,7 +97,7 @@ TEST_F(DamageTest, PartFramesMatchWholeFramesInColourAndDepth) {
   ASSERT_TRUE(backend_->KeepsFrame()) << "the offscreen driver keeps its back buffer";
   DrawAndRead();
   DrawAndRead();
-  EXPECT_EQ(Stats().DamagedPixels, 0) << "an unchanged frame draws nothing";
+  EXPECT_EQ(Stats().damagedPixels, 0) << "an unchanged frame draws nothing";
 
   marker_->Position = {4.2f, 0.3f, -3.0f};
   ExpectSameAsWholeFrame("a marker moved (and its flame with it)");
@@ -115,8 +115,8 @@ TEST_F(DamageTest, PartFramesMatchWholeFramesInColourAndDepth) {
 
   text_->Text = "Frame 23";
   DrawAndRead();
-  EXPECT_GT(Stats().DamagedPixels, 0);
-  EXPECT_LT(Stats().DamagedPixels, 1024 * 768 / 100) << "a changed text redraws its line only";
+  EXPECT_GT(Stats().damagedPixels, 0);
+  EXPECT_LT(Stats().damagedPixels, 1024 * 768 / 100) << "a changed text redraws its line only";
 }
 
 }  // namespace

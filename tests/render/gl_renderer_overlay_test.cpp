@@ -10,14 +10,14 @@ namespace vantrel::test_support {
 namespace {
 
 struct TBox {
-  int X0 = INT_MAX, Y0 = INT_MAX, X1 = INT_MIN, Y1 = INT_MIN;  // inclusive
-  int Count = 0;
+  int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;  // inclusive
+  int count = 0;
   void Add(int x, int y) {
-    X0 = std::min(X0, x);
-    Y0 = std::min(Y0, y);
-    X1 = std::max(X1, x);
-    Y1 = std::max(Y1, y);
-    ++Count;
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+    ++count;
   }
 };
 
@@ -91,19 +91,19 @@ TEST_F(OverlayTest, HeadUpTextIsDrawnInItsColourOverThe3DPicture) {
 
   const TBox red = Matching(Draw(), Red);
   const glm::vec2 extent = big_.TextExtent("MMMM");
-  EXPECT_GT(red.Count, 100);
-  EXPECT_GE(red.X0, 440);
-  EXPECT_GE(red.Y0, 360);
-  EXPECT_LE(red.X1, 440 + static_cast<int>(extent.x));
-  EXPECT_LE(red.Y1, 360 + static_cast<int>(extent.y));
+  EXPECT_GT(red.count, 100);
+  EXPECT_GE(red.x0, 440);
+  EXPECT_GE(red.y0, 360);
+  EXPECT_LE(red.x1, 440 + static_cast<int>(extent.x));
+  EXPECT_LE(red.y1, 360 + static_cast<int>(extent.y));
 }
 
 struct TVisibilityCase {
-  const char* Name;
-  bool Group, Panel, Text;
+  const char* name;
+  bool group, panel, text;
 };
 void PrintTo(const TVisibilityCase& c, std::ostream* os) {
-  *os << c.Name;
+  *os << c.name;
 }
 
 class OverlayVisibilityTest : public OverlayTest,
@@ -114,10 +114,10 @@ TEST_P(OverlayVisibilityTest, TextShowsOnlyWhileItAndEverythingAboveItAreVisible
   auto* group = root_.AddNewChild<TGLDummyCube>();
   auto* panel = AddControl<TGLPanel>(group, "", {0, 0}, {10, 10});
   TGLHUDText* text = AddText(panel, "Hidden?", {100.0f, 100.0f}, &big_);
-  group->Visible = c.Group;
-  panel->Visible = c.Panel;
-  text->Visible = c.Text;
-  EXPECT_EQ(Matching(Draw(), Red).Count > 0, c.Group && c.Panel && c.Text);
+  group->Visible = c.group;
+  panel->Visible = c.panel;
+  text->Visible = c.text;
+  EXPECT_EQ(Matching(Draw(), Red).count > 0, c.group && c.panel && c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Visibility, OverlayVisibilityTest,
@@ -136,8 +136,8 @@ TEST_F(OverlayTest, LaterInTheTreeIsDrawnOver) {
 
   const TFrame f = Draw();
   const TBox red = Matching(f, Red);
-  EXPECT_GT(red.Count, 50);
-  EXPECT_LT(red.Y1, 400) << "the covered text shows through";
+  EXPECT_GT(red.count, 50);
+  EXPECT_LT(red.y1, 400) << "the covered text shows through";
   // The panels show their skin: the light centre colour of the picture, not the background.
   EXPECT_GT(f.At(450, 390).b, 150);
   EXPECT_GT(f.At(450, 550).b, 150);
@@ -159,9 +159,9 @@ TEST_F(OverlayTest, PressedButtonShowsThePressedSkin) {
   button->Pressed = true;
   const TFrame down = Draw();
   const TBox changed = Difference(up, down);
-  EXPECT_GT(changed.Count, 150 * 50 / 2);
-  EXPECT_GE(changed.X0, 100);
-  EXPECT_LE(changed.X1, 249);
+  EXPECT_GT(changed.count, 150 * 50 / 2);
+  EXPECT_GE(changed.x0, 100);
+  EXPECT_LE(changed.x1, 249);
 }
 
 // Where a caption's pixels go, compared with the same text drawn by a head-up text at a known
@@ -184,12 +184,12 @@ class CaptionPlacementTest : public OverlayTest {
   }
 
   static void ExpectShifted(const TBox& ink, const TBox& reference, glm::vec2 shift) {
-    ASSERT_GT(reference.Count, 0);
+    ASSERT_GT(reference.count, 0);
     // Partly covered pixels of the glyphs' edges may blend to the same byte over one background
     // and not over the other.
-    EXPECT_NEAR(ink.Count, reference.Count, reference.Count / 20 + 2);
-    EXPECT_NEAR(ink.X0 - reference.X0, shift.x, 0.51f);
-    EXPECT_NEAR(ink.Y0 - reference.Y0, shift.y, 0.51f);
+    EXPECT_NEAR(ink.count, reference.count, reference.count / 20 + 2);
+    EXPECT_NEAR(ink.x0 - reference.x0, shift.x, 0.51f);
+    EXPECT_NEAR(ink.y0 - reference.y0, shift.y, 0.51f);
   }
 };
 
@@ -214,7 +214,7 @@ TEST_F(CaptionPlacementTest, LabelCaptionStartsEightPixelsInAndIsNotClipped) {
   label->DefaultColor = {1, 1, 1, 1};
   const TBox ink = CaptionInk(label, "High scores");
   ExpectShifted(ink, reference, {208.0f, 308.0f});
-  EXPECT_GT(ink.X1, 220) << "clipped to the label";
+  EXPECT_GT(ink.x1, 220) << "clipped to the label";
 }
 
 TEST_F(OverlayTest, TextsOfOneFontShareADrawCallAndUnchangedOverlaysUploadNothing) {
@@ -222,21 +222,21 @@ TEST_F(OverlayTest, TextsOfOneFontShareADrawCallAndUnchangedOverlaysUploadNothin
   TGLHUDText* first = AddText(&root_, "One", {10.0f, 10.0f}, &big_);
   AddText(&root_, "Two", {10.0f, 60.0f}, &big_);
   Draw();
-  EXPECT_EQ(Stats().DrawCalls, 1);
+  EXPECT_EQ(Stats().drawCalls, 1);
   Draw();
-  EXPECT_EQ(Stats().BufferUploads, 0);
-  EXPECT_EQ(Stats().TextureUploads, 0);
+  EXPECT_EQ(Stats().bufferUploads, 0);
+  EXPECT_EQ(Stats().textureUploads, 0);
   first->Text = "Uno";
   Draw();
-  EXPECT_EQ(Stats().BufferUploads, 1);
+  EXPECT_EQ(Stats().bufferUploads, 1);
 
   // Skin, glyphs, skin: each switch of picture is a call of its own.
   AddControl<TGLPanel>(&root_, "panel", {0, 0}, {50, 50});
   AddText(&root_, "Three", {10.0f, 110.0f}, &big_);
   AddControl<TGLPanel>(&root_, "panel", {0, 200}, {50, 50});
   Draw();
-  ASSERT_GE(Stats().Rectangles, 1);
-  EXPECT_EQ(Stats().DrawCalls, 4 * Stats().Rectangles) << "four calls in each rectangle";
+  ASSERT_GE(Stats().rectangles, 1);
+  EXPECT_EQ(Stats().drawCalls, 4 * Stats().rectangles) << "four calls in each rectangle";
 }
 
 }  // namespace

@@ -38,20 +38,20 @@ class PickingTest : public RenderTest {
 };
 
 struct TCellPixel {
-  int X, Y;  // pixel
-  int CellX, CellY;
+  int x, y;  // pixel
+  int cellX, cellY;
 };
 
 TEST_F(PickingTest, PixelOfACellCentreGivesThatPointOfTheSea) {
   for (const TCellPixel& c :
        {TCellPixel{512, 384, 5, 5}, TCellPixel{311, 534, 1, 1}, TCellPixel{691, 248, 10, 10}}) {
-    const glm::vec3 p = PickAfterRender(c.X, c.Y);
+    const glm::vec3 p = PickAfterRender(c.x, c.y);
     EXPECT_NEAR(p.y, 0.0f, 1e-3f);
-    EXPECT_NEAR(p.x, 0.6f * static_cast<float>(c.CellX), 0.05f) << c.X << "," << c.Y;
-    EXPECT_NEAR(p.z, -0.6f * static_cast<float>(c.CellY), 0.05f) << c.X << "," << c.Y;
+    EXPECT_NEAR(p.x, 0.6f * static_cast<float>(c.cellX), 0.05f) << c.x << "," << c.y;
+    EXPECT_NEAR(p.z, -0.6f * static_cast<float>(c.cellY), 0.05f) << c.x << "," << c.y;
     const glm::vec3 local = sea_->AbsoluteToLocal(p);
-    EXPECT_EQ(std::lround(local.x), c.CellX);
-    EXPECT_EQ(std::lround(local.y), c.CellY);
+    EXPECT_EQ(std::lround(local.x), c.cellX);
+    EXPECT_EQ(std::lround(local.y), c.cellY);
   }
 }
 

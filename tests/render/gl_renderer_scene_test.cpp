@@ -25,15 +25,15 @@ TEST_F(RenderTest, ClearsToTheBackgroundColour) {
 }
 
 struct TLightCase {
-  const char* Name;
-  bool LightVisible;
-  glm::vec3 LightAmbient;
-  float ConstAttenuation;
-  glm::vec3 Top;    // face turned to the light above
-  glm::vec3 Front;  // face turned away from it
+  const char* name;
+  bool lightVisible;
+  glm::vec3 lightAmbient;
+  float constAttenuation;
+  glm::vec3 top;    // face turned to the light above
+  glm::vec3 front;  // face turned away from it
 };
 void PrintTo(const TLightCase& c, std::ostream* os) {
-  *os << c.Name;
+  *os << c.name;
 }
 
 class LitCubeTest : public RenderTest, public ::testing::WithParamInterface<TLightCase> {};
@@ -48,16 +48,16 @@ TEST_P(LitCubeTest, FacesTakeAmbientPlusLambertDiffuse) {
   cube->Material.Diffuse = {1.0f, 0.5f, 0.0f, 1.0f};
   TGLLightSource* light = root_.AddNewChild<TGLLightSource>();
   light->Position = {3.0f, 20.0f, -3.0f};
-  light->Visible = c.LightVisible;
-  light->Ambient = glm::vec4(c.LightAmbient, 1.0f);
+  light->Visible = c.lightVisible;
+  light->Ambient = glm::vec4(c.lightAmbient, 1.0f);
   light->Diffuse = {0.8f, 0.8f, 0.8f, 1.0f};
-  light->ConstAttenuation = c.ConstAttenuation;
+  light->ConstAttenuation = c.constAttenuation;
 
   const TFrame f = Draw();
   const glm::ivec2 top = PixelOf({3.0f, 1.0f, -3.0f});
   const glm::ivec2 front = PixelOf({3.0f, 0.0f, -2.0f});
-  EXPECT_TRUE(f.Is(top.x, top.y, Bytes(c.Top))) << glm::to_string(f.At(top.x, top.y));
-  EXPECT_TRUE(f.Is(front.x, front.y, Bytes(c.Front))) << glm::to_string(f.At(front.x, front.y));
+  EXPECT_TRUE(f.Is(top.x, top.y, Bytes(c.top))) << glm::to_string(f.At(top.x, top.y));
+  EXPECT_TRUE(f.Is(front.x, front.y, Bytes(c.front))) << glm::to_string(f.At(front.x, front.y));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,7 +121,7 @@ TEST_F(RenderTest, ChangedPictureIsUploadedAgainAndShown) {
   picture->Rgba = {0, 0, 255, 255};
   ++picture->Version;
   EXPECT_TRUE(Draw().Is(px.x, px.y, {0, 0, 255}));
-  EXPECT_EQ(Stats().TextureUploads, 1);
+  EXPECT_EQ(Stats().textureUploads, 1);
 }
 
 TEST_F(RenderTest, FrustumStandsOnItsBaseAndNarrowsToItsTop) {
@@ -129,36 +129,36 @@ TEST_F(RenderTest, FrustumStandsOnItsBaseAndNarrowsToItsTop) {
   TGLFrustrum* frustum = root_.AddNewChild<TGLFrustrum>();
   frustum->Position = {3.0f, 0.0f, -3.0f};
   struct TProbe {
-    glm::vec3 World;
-    bool OnSurface;
+    glm::vec3 world;
+    bool onSurface;
   };
   for (const TProbe& p : {TProbe{{3.0f, 0.5f, -3.0f}, true},       // top face
                           TProbe{{3.0f, 0.25f, -2.5625f}, true},   // front face, half way up
                           TProbe{{3.95f, 0.1f, -3.0f}, true},      // right face, near the base
                           TProbe{{3.0f, 0.0f, -2.3f}, false},      // in front of the base
                           TProbe{{4.05f, 0.0f, -3.0f}, false}}) {  // beside the base
-    const glm::ivec2 px = PixelOf(p.World);
+    const glm::ivec2 px = PixelOf(p.world);
     backend_->Render(*viewer_);
     const glm::vec3 picked = viewer_->PixelToWorld(px.x, px.y);
     backend_->Present();
-    if (p.OnSurface) {
-      EXPECT_LT(glm::distance(picked, p.World), 0.06f) << glm::to_string(p.World);
+    if (p.onSurface) {
+      EXPECT_LT(glm::distance(picked, p.world), 0.06f) << glm::to_string(p.world);
     } else {
-      EXPECT_GT(glm::distance(picked, p.World), 100.0f) << glm::to_string(p.World);
+      EXPECT_GT(glm::distance(picked, p.world), 100.0f) << glm::to_string(p.world);
     }
   }
 }
 
 struct TSurfaceCase {
-  const char* Name;
-  bool CameraAbove;
-  bool LightAbove;
-  bool TwoSided;
-  bool Lit;     // else dimly lit by the ambient terms only
-  bool Culled;  // nothing drawn: the background shows
+  const char* name;
+  bool cameraAbove;
+  bool lightAbove;
+  bool twoSided;
+  bool lit;     // else dimly lit by the ambient terms only
+  bool culled;  // nothing drawn: the background shows
 };
 void PrintTo(const TSurfaceCase& c, std::ostream* os) {
-  *os << c.Name;
+  *os << c.name;
 }
 
 class HeightFieldSideTest : public RenderTest,
@@ -172,19 +172,19 @@ TEST_P(HeightFieldSideTest, VertexColoursShowOnTheSidesItIsDrawnOn) {
   MakeSeaOriented(*field);
   field->XSamplingScale = {-5.0f, 5.0f, 1.0f, 0.0f};
   field->YSamplingScale = {-5.0f, 5.0f, 1.0f, 0.0f};
-  field->TwoSided = c.TwoSided;
+  field->TwoSided = c.twoSided;
   field->OnGetHeight = [](float, float, float& z, glm::vec4& color, TTexPoint&) {
     z = 0.0f;
     color = {0.5f, 0.25f, 1.0f, 1.0f};
   };
   target_->Position = {0.0f, 0.0f, 0.0f};
-  camera_->Position = {0.0f, c.CameraAbove ? 10.0f : -10.0f, 3.0f};
+  camera_->Position = {0.0f, c.cameraAbove ? 10.0f : -10.0f, 3.0f};
   TGLLightSource* light = root_.AddNewChild<TGLLightSource>();
-  light->Position = {0.0f, c.LightAbove ? 10.0f : -10.0f, 0.0f};
+  light->Position = {0.0f, c.lightAbove ? 10.0f : -10.0f, 0.0f};
 
   const TFrame f = Draw();
-  const glm::ivec3 expected = c.Culled ? glm::ivec3(0)
-                              : c.Lit  ? glm::ivec3(153, 77, 255)
+  const glm::ivec3 expected = c.culled ? glm::ivec3(0)
+                              : c.lit  ? glm::ivec3(153, 77, 255)
                                        : glm::ivec3(26, 13, 51);
   EXPECT_TRUE(f.Is(512, 384, expected)) << glm::to_string(f.At(512, 384));
 }
@@ -214,8 +214,8 @@ TEST_F(RenderTest, RebuiltHeightFieldShowsItsNewColours) {
   EXPECT_TRUE(Draw().Is(512, 384, {255, 0, 0})) << "sampled again without being asked to";
   field->StructureChanged();
   EXPECT_TRUE(Draw().Is(512, 384, {0, 255, 0}));
-  EXPECT_EQ(Stats().TextureUploads, 1) << "the lit samples, once";
-  EXPECT_EQ(Stats().BufferUploads, 0);
+  EXPECT_EQ(Stats().textureUploads, 1) << "the lit samples, once";
+  EXPECT_EQ(Stats().bufferUploads, 0);
 }
 
 TEST_F(RenderTest, EveryUntexturedCubeIsDrawnInOneCall) {
@@ -237,8 +237,8 @@ TEST_F(RenderTest, EveryUntexturedCubeIsDrawnInOneCall) {
   light->Position = {3.0f, 50.0f, -3.0f};
 
   const TFrame f = Draw();
-  EXPECT_EQ(Stats().CubeInstances, 84);
-  EXPECT_EQ(Stats().DrawCalls, 1);
+  EXPECT_EQ(Stats().cubeInstances, 84);
+  EXPECT_EQ(Stats().drawCalls, 1);
   for (const auto& [p, red] : cubes) {
     const glm::ivec2 px = PixelOf(p + glm::vec3(0.0f, 0.25f, 0.0f));
     const glm::ivec3 c = f.At(px.x, px.y);
@@ -290,10 +290,10 @@ TEST_F(RenderTest, OutlineAndItsNodeCubesJoinTheOtherCubesAndLines) {
   light->Position = {3.0f, 50.0f, -3.0f};
 
   const TFrame f = Draw();
-  EXPECT_EQ(Stats().CubeInstances, 1 + 5);
-  EXPECT_EQ(Stats().LineSegments, 4 + 1);
+  EXPECT_EQ(Stats().cubeInstances, 1 + 5);
+  EXPECT_EQ(Stats().lineSegments, 4 + 1);
   // The cube, the lines, the node cubes over the lines.
-  EXPECT_EQ(Stats().DrawCalls, 3);
+  EXPECT_EQ(Stats().drawCalls, 3);
   // Middle of an edge: black line. Corner: white node cube over the line.
   const glm::ivec2 edge = PixelOf({2.7f + 0.3f, 0.0f, -2.7f});
   EXPECT_TRUE(f.Is(edge.x, edge.y, {0, 0, 0})) << glm::to_string(f.At(edge.x, edge.y));
@@ -358,10 +358,10 @@ TEST_F(RenderTest, GridDrawsLinesAlongXAtEachYSampleAndAlongYAtEachXSample) {
   TGLXYZGrid* grid = root_.AddNewChild<TGLXYZGrid>();
   MakeSeaOriented(*grid);  // grid point (x, y) lies at world (x, 0, -y)
   const TFrame f = Draw();
-  EXPECT_EQ(Stats().LineSegments, 22);
+  EXPECT_EQ(Stats().lineSegments, 22);
   struct TProbe {
-    glm::vec3 World;
-    bool OnLine;
+    glm::vec3 world;
+    bool onLine;
   };
   for (const TProbe& p : {TProbe{{2.5f, 0, -3.0f}, true},    // line y = 3, between x = 2 and 3
                           TProbe{{2.0f, 0, -2.5f}, true},    // line x = 2
@@ -370,12 +370,12 @@ TEST_F(RenderTest, GridDrawsLinesAlongXAtEachYSampleAndAlongYAtEachXSample) {
                           TProbe{{2.5f, 0, -2.5f}, false},   // inside a cell
                           TProbe{{10.6f, 0, -6.0f}, false},  // beyond the ends of the lines
                           TProbe{{-1.0f, 0, -3.0f}, false}}) {
-    const glm::ivec2 px = PixelOf(p.World);
+    const glm::ivec2 px = PixelOf(p.world);
     ASSERT_TRUE(px.x > 3 && px.y > 3 && px.x < f.Width - 3 && px.y < f.Height - 3);
     // An anti-aliased line of one pixel covers at least half of the pixel nearest its centre;
     // away from the lines nothing shows at all.
-    EXPECT_EQ(WhiteNear(f, px, p.OnLine ? 1 : 3, p.OnLine ? 120 : 20), p.OnLine)
-        << glm::to_string(p.World);
+    EXPECT_EQ(WhiteNear(f, px, p.onLine ? 1 : 3, p.onLine ? 120 : 20), p.onLine)
+        << glm::to_string(p.world);
   }
 }
 
@@ -392,13 +392,13 @@ int FlamePixels(const TFrame& f, glm::ivec2 base) {
 }
 
 struct TFireCase {
-  const char* Name;
-  bool CarrierVisible;
-  bool Carried;
-  bool FlameSeen;
+  const char* name;
+  bool carrierVisible;
+  bool carried;
+  bool flameSeen;
 };
 void PrintTo(const TFireCase& c, std::ostream* os) {
-  *os << c.Name;
+  *os << c.name;
 }
 
 class FireTest : public RenderTest, public ::testing::WithParamInterface<TFireCase> {};
@@ -408,16 +408,16 @@ TEST_P(FireTest, TheFlameIsDrawnWhereItsCubeIsDrawn) {
   TGLCube* carrier = root_.AddNewChild<TGLCube>();
   carrier->Position = {3.0f, 0.0f, -3.0f};
   carrier->CubeWidth = carrier->CubeHeight = carrier->CubeDepth = 0.1f;
-  carrier->Visible = c.CarrierVisible;
+  carrier->Visible = c.carrierVisible;
   TGLFireFXManager fire;
   fire.Reference = carrier;
-  if (c.Carried) carrier->FireFX = &fire;
+  if (c.carried) carrier->FireFX = &fire;
   for (int i = 0; i < 40; ++i) fire.DoProgress(0.02);
   ASSERT_GT(fire.Intensity(), 0.5f);
 
   const TFrame f = Draw();
-  EXPECT_EQ(FlamePixels(f, PixelOf(carrier->Position)) > 100, c.FlameSeen);
-  EXPECT_EQ(Stats().Flames > 0, c.FlameSeen);
+  EXPECT_EQ(FlamePixels(f, PixelOf(carrier->Position)) > 100, c.flameSeen);
+  EXPECT_EQ(Stats().flames > 0, c.flameSeen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Carriers, FireTest,
@@ -447,17 +447,17 @@ TEST_F(RenderTest, UnchangedSceneUploadsNothingInTheNextFrame) {
   fire.DoProgress(0.1);
 
   Draw();
-  EXPECT_GT(Stats().BufferUploads, 0);
+  EXPECT_GT(Stats().bufferUploads, 0);
   Draw();
-  EXPECT_EQ(Stats().BufferUploads, 0);
-  EXPECT_EQ(Stats().TextureUploads, 0);
+  EXPECT_EQ(Stats().bufferUploads, 0);
+  EXPECT_EQ(Stats().textureUploads, 0);
 
   marker->Position.x += 1.0f;
   Draw();
-  EXPECT_EQ(Stats().BufferUploads, 1) << "only the cube instances changed";
+  EXPECT_EQ(Stats().bufferUploads, 1) << "only the cube instances changed";
   fire.DoProgress(0.1);
   Draw();
-  EXPECT_EQ(Stats().BufferUploads, 0) << "the flame is drawn from its settings alone";
+  EXPECT_EQ(Stats().bufferUploads, 0) << "the flame is drawn from its settings alone";
 }
 
 }  // namespace

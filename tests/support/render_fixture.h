@@ -42,7 +42,7 @@ struct TFrame {
 struct TByName {
   template <class P>
   std::string operator()(const ::testing::TestParamInfo<P>& p) const {
-    return p.param.Name;
+    return p.param.name;
   }
 };
 

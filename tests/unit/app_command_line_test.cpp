@@ -140,7 +140,7 @@ TEST(CellPixels, FixedFiguresAtTwoScreenSizes) {
   TFormScene scene;
   BuildFormScene(scene);
   const struct {
-    int w, h, X, Y, x, y;
+    int w, h, cellX, cellY, x, y;
   } cases[] = {
       // The centre of cell (5, 5) falls on the middle of the screen: pixel 383 or 384 in y.
       {1024, 768, 1, 1, 311, 534},
@@ -149,9 +149,9 @@ TEST(CellPixels, FixedFiguresAtTwoScreenSizes) {
       {1920, 1080, 10, 10, 691 + 448, 248 + 156},
   };
   for (const auto& c : cases) {
-    const glm::ivec2 p = CellCentrePixel(scene, c.w, c.h, c.X, c.Y);
-    EXPECT_NEAR(p.x, c.x, 1) << c.w << " " << c.X << "," << c.Y;
-    EXPECT_NEAR(p.y, c.y, 1) << c.w << " " << c.X << "," << c.Y;
+    const glm::ivec2 p = CellCentrePixel(scene, c.w, c.h, c.cellX, c.cellY);
+    EXPECT_NEAR(p.x, c.x, 1) << c.w << " " << c.cellX << "," << c.cellY;
+    EXPECT_NEAR(p.y, c.y, 1) << c.w << " " << c.cellX << "," << c.cellY;
   }
   const glm::ivec2 centre = CellCentrePixel(scene, 1024, 768, 5, 5);
   EXPECT_EQ(centre.x, 512);

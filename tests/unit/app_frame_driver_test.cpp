@@ -121,7 +121,7 @@ TEST_F(FormFrames, EachShipOfEveryClassMovesOneMarkerPerCell) {
   const TPlayerState& p = f.players[1];
   struct Case {
     const TGLCube* marker;
-    int X, Y;
+    int x, y;
   };
   const Case cases[] = {
       {p.smallCubes[5], 1, 1},       {p.smallCubes[1], 9, 1},       {p.mediumCubes[3][1], 1, 3},
@@ -132,8 +132,8 @@ TEST_F(FormFrames, EachShipOfEveryClassMovesOneMarkerPerCell) {
       {p.giganticCubes[1][4], 6, 9},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.marker->Position, glm::vec3(-c.Y, c.X, 0)) << c.X << "," << c.Y;
-    EXPECT_NE(p.board[c.X][c.Y], clSilver) << c.X << "," << c.Y;
+    EXPECT_EQ(c.marker->Position, glm::vec3(-c.y, c.x, 0)) << c.x << "," << c.y;
+    EXPECT_NE(p.board[c.x][c.y], clSilver) << c.x << "," << c.y;
   }
   // Markers of ships not placed stay parked.
   EXPECT_EQ(p.giganticCubes[2][1]->Position, glm::vec3(100, 100, 0));

@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(OverTheSeaAndOverAControl, InputRouting,
 TEST(FormPick, HalvesRoundToTheEvenCell) {
   struct Case {
     float x, y;  // in the sea's frame
-    int X, Y;
+    int cellX, cellY;
   };
   const Case cases[] = {
       {0.5f, 1.5f, 0, 2}, {1.5f, 0.5f, 2, 0}, {-0.5f, 4.4f, 0, 4}, {6.6f, -1.5f, 7, -2}};
@@ -182,7 +182,7 @@ TEST(FormPick, HalvesRoundToTheEvenCell) {
   for (const Case& c : cases) {
     h.backend->forcedPick = glm::vec3(0.6f * c.x, 0.0f, -0.6f * c.y);
     f.GLSceneViewerMouseMove(0, 10, 10);
-    EXPECT_EQ(glm::ivec2(f.hoverX, f.hoverY), glm::ivec2(c.X, c.Y)) << c.x << ", " << c.y;
+    EXPECT_EQ(glm::ivec2(f.hoverX, f.hoverY), glm::ivec2(c.cellX, c.cellY)) << c.x << ", " << c.y;
   }
 }
 

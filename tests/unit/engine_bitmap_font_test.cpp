@@ -26,8 +26,8 @@ std::string AllDrawable() {
 }
 
 struct TFontCase {
-  int Height;
-  bool Bold;
+  int height;
+  bool bold;
 };
 // The game's fonts.
 const TFontCase kGameFonts[] = {{19, false}, {32, true}, {13, false}, {11, false}};
@@ -50,17 +50,17 @@ TEST(BitmapFont, MissingFaceFallsBackToAnInstalledFileOfTheAskedWeight) {
 
 TEST(BitmapFont, EveryGlyphStaysInsideTheCellAndTheFaceFillsMostOfIt) {
   for (const TFontCase& c : kGameFonts) {
-    SCOPED_TRACE(c.Height);
-    TGLWindowsBitmapFont font("MS Sans Serif", c.Height, c.Bold);
-    const float cell = static_cast<float>(c.Height + 2);
+    SCOPED_TRACE(c.height);
+    TGLWindowsBitmapFont font("MS Sans Serif", c.height, c.bold);
+    const float cell = static_cast<float>(c.height + 2);
     for (const TOverlayQuad& q : Layout(font, AllDrawable())) {
-      EXPECT_GE(q.P0.y, 0.0f);
-      EXPECT_LE(q.P1.y, cell);
+      EXPECT_GE(q.p0.y, 0.0f);
+      EXPECT_LE(q.p1.y, cell);
     }
     // From the top of a capital to the bottom of a descender: most of the character height.
     const auto q = Layout(font, "Hg");
-    EXPECT_GE(q[1].P1.y - q[0].P0.y, 0.7f * static_cast<float>(c.Height));
-    EXPECT_EQ(font.LineSpacing(), c.Height + 3);
+    EXPECT_GE(q[1].p1.y - q[0].p0.y, 0.7f * static_cast<float>(c.height));
+    EXPECT_EQ(font.LineSpacing(), c.height + 3);
   }
 }
 
@@ -75,13 +75,13 @@ TEST(BitmapFont, GlyphsAreWhiteCoverageInTheAtlasAndDrawnOneToOne) {
   for (std::size_t i = 0; i < quads.size(); ++i) {
     const TOverlayQuad& q = quads[i];
     SCOPED_TRACE(text[i]);
-    EXPECT_EQ(q.P1 - q.P0, q.Uv1 - q.Uv0);
-    EXPECT_EQ(q.Color, kRed);
-    ASSERT_TRUE(q.Uv0.x >= 0 && q.Uv0.y >= 0 && q.Uv1.x <= static_cast<float>(atlas.Width) &&
-                q.Uv1.y <= static_cast<float>(atlas.Height));
+    EXPECT_EQ(q.p1 - q.p0, q.uv1 - q.uv0);
+    EXPECT_EQ(q.color, kRed);
+    ASSERT_TRUE(q.uv0.x >= 0 && q.uv0.y >= 0 && q.uv1.x <= static_cast<float>(atlas.Width) &&
+                q.uv1.y <= static_cast<float>(atlas.Height));
     int covered = 0;
-    for (int y = static_cast<int>(q.Uv0.y); y < static_cast<int>(q.Uv1.y); ++y) {
-      for (int x = static_cast<int>(q.Uv0.x); x < static_cast<int>(q.Uv1.x); ++x) {
+    for (int y = static_cast<int>(q.uv0.y); y < static_cast<int>(q.uv1.y); ++y) {
+      for (int x = static_cast<int>(q.uv0.x); x < static_cast<int>(q.uv1.x); ++x) {
         const std::uint8_t* p = &atlas.Rgba[static_cast<std::size_t>((y * atlas.Width + x) * 4)];
         EXPECT_TRUE(p[0] == 255 && p[1] == 255 && p[2] == 255);
         covered += p[3] > 0;
@@ -96,11 +96,11 @@ TEST(BitmapFont, LettersShareABaselineAndTheOriginIsRoundedToWholePixels) {
   TGLWindowsBitmapFont font("MS Sans Serif", 19, false);
   const auto q = Layout(font, "HxzE", {10.4f, 20.6f});
   for (const TOverlayQuad& g : q) {
-    EXPECT_EQ(g.P1.y, q[0].P1.y);
-    EXPECT_EQ(g.P0, glm::round(g.P0));
+    EXPECT_EQ(g.p1.y, q[0].p1.y);
+    EXPECT_EQ(g.p0, glm::round(g.p0));
   }
   const auto at0 = Layout(font, "HxzE", {10, 21});
-  EXPECT_EQ(q[2].P0, at0[2].P0);
+  EXPECT_EQ(q[2].p0, at0[2].p0);
 }
 
 TEST(BitmapFont, CarriageReturnStartsALineLineFeedAndOtherCharactersDrawNothing) {
@@ -114,9 +114,9 @@ TEST(BitmapFont, CarriageReturnStartsALineLineFeedAndOtherCharactersDrawNothing)
   for (int line = 1; line <= 2; ++line) {
     for (int i = 0; i < 2; ++i) {
       const TOverlayQuad& q = text[static_cast<std::size_t>(1 + 2 * (line - 1) + i)];
-      EXPECT_EQ(q.P0, oneLine[static_cast<std::size_t>(i)].P0 +
+      EXPECT_EQ(q.p0, oneLine[static_cast<std::size_t>(i)].p0 +
                           glm::vec2(0, spacing * static_cast<float>(line)));
-      EXPECT_EQ(q.Uv0, oneLine[static_cast<std::size_t>(i)].Uv0);
+      EXPECT_EQ(q.uv0, oneLine[static_cast<std::size_t>(i)].uv0);
     }
   }
 }
@@ -151,7 +151,7 @@ TEST(BitmapFont, WithoutAFontFileTextsLayOutAsEmptyQuadsAndTheProblemIsReportedO
     const glm::vec2 extent = font.TextExtent("Ok\rOk");
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(quads.size(), 9u);
-    for (const TOverlayQuad& q : quads) EXPECT_EQ(q.P0, q.P1);
+    for (const TOverlayQuad& q : quads) EXPECT_EQ(q.p0, q.p1);
     EXPECT_EQ(extent.y, 2.0f * 22 - 1);
     EXPECT_TRUE(font.ResolvedFile().empty());
     const std::vector<std::string> expectedReports =

@@ -61,8 +61,8 @@ const TRgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
     kWhite{255, 255, 255, 255};
 
 struct TLayoutCase {
-  const char* Name;
-  TBytes Bytes;
+  const char* name;
+  TBytes bytes;
 };
 
 std::vector<TLayoutCase> LayoutCases() {
@@ -88,9 +88,9 @@ std::vector<TLayoutCase> LayoutCases() {
 
 TEST(BmpDecode, EveryLayoutGivesTheSamePictureTopRowFirstAndOpaque) {
   for (const TLayoutCase& c : LayoutCases()) {
-    SCOPED_TRACE(c.Name);
+    SCOPED_TRACE(c.name);
     TGLImage img;
-    ASSERT_TRUE(Decode(c.Bytes, img));
+    ASSERT_TRUE(Decode(c.bytes, img));
     ASSERT_EQ(img.Width, 2);
     ASSERT_EQ(img.Height, 2);
     EXPECT_EQ(PixelAt(img, 0, 0), kRed);

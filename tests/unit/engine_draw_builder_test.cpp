@@ -12,13 +12,13 @@ namespace vantrel {
 namespace {
 
 bool Inside(const TScreenRect& r, glm::vec2 p) {
-  return p.x >= static_cast<float>(r.X0) && p.x < static_cast<float>(r.X1) &&
-         p.y >= static_cast<float>(r.Y0) && p.y < static_cast<float>(r.Y1);
+  return p.x >= static_cast<float>(r.x0) && p.x < static_cast<float>(r.x1) &&
+         p.y >= static_cast<float>(r.y0) && p.y < static_cast<float>(r.y1);
 }
 
 long long DamagedArea(const TDrawData& d) {
   long long a = 0;
-  for (const TScreenRect& r : d.Damage) a += r.Area();
+  for (const TScreenRect& r : d.damage) a += r.Area();
   return a;
 }
 
@@ -66,15 +66,15 @@ class DrawBuilder : public ::testing::Test {
 
 TEST_F(DrawBuilder, TheFirstFrameIsDrawnWholeAndAnUnchangedOneNotAtAll) {
   const TDrawData& first = Build();
-  EXPECT_TRUE(first.FullRedraw);
-  ASSERT_EQ(first.Damage.size(), 1u);
-  EXPECT_EQ(first.Damage[0], (TScreenRect{0, 0, 1024, 768}));
-  EXPECT_EQ(first.Cubes.size(), 2u);
+  EXPECT_TRUE(first.fullRedraw);
+  ASSERT_EQ(first.damage.size(), 1u);
+  EXPECT_EQ(first.damage[0], (TScreenRect{0, 0, 1024, 768}));
+  EXPECT_EQ(first.cubes.size(), 2u);
 
   const TDrawData& second = Build();
-  EXPECT_FALSE(second.FullRedraw);
-  EXPECT_TRUE(second.Damage.empty());
-  EXPECT_EQ(second.Cubes.size(), 2u) << "the draw data is whole even when nothing changed";
+  EXPECT_FALSE(second.fullRedraw);
+  EXPECT_TRUE(second.damage.empty());
+  EXPECT_EQ(second.cubes.size(), 2u) << "the draw data is whole even when nothing changed";
 }
 
 TEST_F(DrawBuilder, AMovedCubeDamagesWhereItWasAndWhereItIsOnly) {
@@ -83,10 +83,10 @@ TEST_F(DrawBuilder, AMovedCubeDamagesWhereItWasAndWhereItIsOnly) {
   const glm::vec3 before = cube_->Position;
   cube_->Position.x += 1.0f;
   const TDrawData& d = Build();
-  EXPECT_FALSE(d.FullRedraw);
-  ASSERT_FALSE(d.Damage.empty());
+  EXPECT_FALSE(d.fullRedraw);
+  ASSERT_FALSE(d.damage.empty());
   bool oldCovered = false, newCovered = false, farCovered = false;
-  for (const TScreenRect& r : d.Damage) {
+  for (const TScreenRect& r : d.damage) {
     oldCovered |= Inside(r, PixelOf(before));
     newCovered |= Inside(r, PixelOf(cube_->Position));
     farCovered |= Inside(r, PixelOf(far_->Position));
@@ -98,11 +98,11 @@ TEST_F(DrawBuilder, AMovedCubeDamagesWhereItWasAndWhereItIsOnly) {
 }
 
 struct TChangeCase {
-  const char* Name;
-  void (*Change)(TGLCamera& camera, TGLCube& cube, TDrawDataBuilder& builder,
+  const char* name;
+  void (*change)(TGLCamera& camera, TGLCube& cube, TDrawDataBuilder& builder,
                  TGLFullScreenViewer& viewer);
-  bool Full;
-  bool Damaged;
+  bool full;
+  bool damaged;
 };
 
 class DrawBuilderChange : public DrawBuilder, public ::testing::WithParamInterface<TChangeCase> {};
@@ -110,10 +110,10 @@ class DrawBuilderChange : public DrawBuilder, public ::testing::WithParamInterfa
 TEST_P(DrawBuilderChange, DamageFollowsWhatChanged) {
   Build();
   Build();
-  GetParam().Change(*camera_, *cube_, builder_, viewer_);
+  GetParam().change(*camera_, *cube_, builder_, viewer_);
   const TDrawData& d = Build();
-  EXPECT_EQ(d.FullRedraw, GetParam().Full);
-  EXPECT_EQ(!d.Damage.empty(), GetParam().Damaged);
+  EXPECT_EQ(d.fullRedraw, GetParam().full);
+  EXPECT_EQ(!d.damage.empty(), GetParam().damaged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                       c.Position = glm::vec3(3.0f, 0.0f, -3.0f);
                     },
                     false, false}),
-    [](const ::testing::TestParamInfo<TChangeCase>& p) { return std::string(p.param.Name); });
+    [](const ::testing::TestParamInfo<TChangeCase>& p) { return std::string(p.param.name); });
 
 TEST_F(DrawBuilder, ASurfaceRebuiltTheSameDamagesNothingAndRecolouredDamagesItself) {
   auto* sea = root_.AddNewChild<TGLHeightField>();
@@ -165,13 +165,13 @@ TEST_F(DrawBuilder, ASurfaceRebuiltTheSameDamagesNothingAndRecolouredDamagesItse
   };
   Build();
   sea->StructureChanged();
-  EXPECT_TRUE(Build().Damage.empty());
+  EXPECT_TRUE(Build().damage.empty());
   colour = {0.0f, 0.0f, 1.0f, 1.0f};
   sea->StructureChanged();
   const TDrawData& d = Build();
-  ASSERT_FALSE(d.Damage.empty());
-  EXPECT_TRUE(Inside(d.Damage[0], PixelOf({2.0f, 0.0f, -2.0f})));
-  EXPECT_FALSE(d.FullRedraw);
+  ASSERT_FALSE(d.damage.empty());
+  EXPECT_TRUE(Inside(d.damage[0], PixelOf({2.0f, 0.0f, -2.0f})));
+  EXPECT_FALSE(d.fullRedraw);
 }
 
 TEST_F(DrawBuilder, AChangedTextDamagesItsOwnLineOnly) {
@@ -183,14 +183,14 @@ TEST_F(DrawBuilder, AChangedTextDamagesItsOwnLineOnly) {
   Build();
   text->Text = "Frame 2";
   const TDrawData& d = Build();
-  ASSERT_EQ(d.Damage.size(), 1u);
-  const TScreenRect& r = d.Damage[0];
+  ASSERT_EQ(d.damage.size(), 1u);
+  const TScreenRect& r = d.damage[0];
   // The whole line's glyphs, and nothing beyond its cell but the pixel of rounding.
-  EXPECT_LE(r.X0, 12);
-  EXPECT_GE(r.Y0, 700 - 1);
-  EXPECT_LE(r.Y1, 700 + font.LineSpacing() + 1);
-  EXPECT_GT(r.X1, 10 + font.CharHeight());
-  EXPECT_LE(r.X1, 200);
+  EXPECT_LE(r.x0, 12);
+  EXPECT_GE(r.y0, 700 - 1);
+  EXPECT_LE(r.y1, 700 + font.LineSpacing() + 1);
+  EXPECT_GT(r.x1, 10 + font.CharHeight());
+  EXPECT_LE(r.x1, 200);
 }
 
 TEST_F(DrawBuilder, NearbyDamageIsJoinedAndTheCountStaysSmall) {
@@ -203,15 +203,15 @@ TEST_F(DrawBuilder, NearbyDamageIsJoinedAndTheCountStaysSmall) {
                    -static_cast<float>(i / 6) * 1.5f};
   }
   const TDrawData& d = Build();
-  EXPECT_LE(d.Damage.size(), TDrawDataBuilder::kMaxDamageRects);
-  for (std::size_t i = 0; i < d.Damage.size(); ++i)
-    for (std::size_t j = i + 1; j < d.Damage.size(); ++j) {
-      const TScreenRect& a = d.Damage[i];
-      const TScreenRect& b = d.Damage[j];
-      const bool apart = a.X1 + TDrawDataBuilder::kJoinDistance < b.X0 ||
-                         b.X1 + TDrawDataBuilder::kJoinDistance < a.X0 ||
-                         a.Y1 + TDrawDataBuilder::kJoinDistance < b.Y0 ||
-                         b.Y1 + TDrawDataBuilder::kJoinDistance < a.Y0;
+  EXPECT_LE(d.damage.size(), TDrawDataBuilder::kMaxDamageRects);
+  for (std::size_t i = 0; i < d.damage.size(); ++i)
+    for (std::size_t j = i + 1; j < d.damage.size(); ++j) {
+      const TScreenRect& a = d.damage[i];
+      const TScreenRect& b = d.damage[j];
+      const bool apart = a.x1 + TDrawDataBuilder::kJoinDistance < b.x0 ||
+                         b.x1 + TDrawDataBuilder::kJoinDistance < a.x0 ||
+                         a.y1 + TDrawDataBuilder::kJoinDistance < b.y0 ||
+                         b.y1 + TDrawDataBuilder::kJoinDistance < a.y0;
       EXPECT_TRUE(apart) << "rectangles " << i << " and " << j << " should have been joined";
     }
 }
@@ -220,20 +220,20 @@ TEST_F(DrawBuilder, AFlameStandsOnItsCarrierWhileItBurnsAndOnlyItsPlaceIsDrawnAg
   TGLFireFXManager fire;
   fire.Reference = cube_;
   cube_->FireFX = &fire;
-  EXPECT_TRUE(Build().Flames.empty()) << "not lit yet";
+  EXPECT_TRUE(Build().flames.empty()) << "not lit yet";
   for (int i = 0; i < 60; ++i) fire.DoProgress(1.0 / 60.0);
   const TDrawData& d = Build();
-  ASSERT_EQ(d.Flames.size(), 1u);
-  EXPECT_NEAR(d.Flames[0].Base.x, 3.0f, 1e-5f);
-  EXPECT_NEAR(d.Flames[0].Base.z, -3.0f, 1e-5f);
-  EXPECT_GT(d.Flames[0].Intensity, 0.5f);
+  ASSERT_EQ(d.flames.size(), 1u);
+  EXPECT_NEAR(d.flames[0].base.x, 3.0f, 1e-5f);
+  EXPECT_NEAR(d.flames[0].base.z, -3.0f, 1e-5f);
+  EXPECT_GT(d.flames[0].intensity, 0.5f);
   fire.DoProgress(1.0 / 60.0);
   const TDrawData& next = Build();
-  ASSERT_EQ(next.Damage.size(), 1u);
-  EXPECT_TRUE(Inside(next.Damage[0], PixelOf(cube_->Position)));
-  EXPECT_LT(next.Damage[0].Area(), 1024 * 768 / 50);
+  ASSERT_EQ(next.damage.size(), 1u);
+  EXPECT_TRUE(Inside(next.damage[0], PixelOf(cube_->Position)));
+  EXPECT_LT(next.damage[0].Area(), 1024 * 768 / 50);
   cube_->Visible = false;
-  EXPECT_TRUE(Build().Flames.empty());
+  EXPECT_TRUE(Build().flames.empty());
 }
 
 }  // namespace

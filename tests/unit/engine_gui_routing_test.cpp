@@ -7,29 +7,29 @@ namespace vantrel {
 namespace {
 
 struct TCall {
-  std::string Sender;
-  char Kind;  // 'd'own, 'u'p, 'm'ove
-  TMouseButton Button;
-  int X, Y;
+  std::string sender;
+  char kind;  // 'd'own, 'u'p, 'm'ove
+  TMouseButton button;
+  int x, y;
   bool operator==(const TCall&) const = default;
 };
 
 // The menu's shape: a group, a screen-wide panel, three buttons and a label over the corner.
 struct MenuFixture : ::testing::Test {
-  TGLDummyCube Root;
-  TGLDummyCube* Menu = Root.AddNewChild<TGLDummyCube>("MenuCube");
-  TGLPanel* Panel = Menu->AddNewChild<TGLPanel>("GLPanel1");
-  TGLButton* NewGame = Panel->AddNewChild<TGLButton>("NewGame");
-  TGLButton* Scores = Panel->AddNewChild<TGLButton>("Scores");
-  TGLButton* Exit = Panel->AddNewChild<TGLButton>("Exit");
-  TGLLabel* Board = Panel->AddNewChild<TGLLabel>("ScoreBoard");
-  std::vector<TCall> Calls;
+  TGLDummyCube root;
+  TGLDummyCube* menu = root.AddNewChild<TGLDummyCube>("MenuCube");
+  TGLPanel* panel = menu->AddNewChild<TGLPanel>("GLPanel1");
+  TGLButton* newGame = panel->AddNewChild<TGLButton>("NewGame");
+  TGLButton* scores = panel->AddNewChild<TGLButton>("Scores");
+  TGLButton* exit = panel->AddNewChild<TGLButton>("Exit");
+  TGLLabel* board = panel->AddNewChild<TGLLabel>("ScoreBoard");
+  std::vector<TCall> calls;
 
   MenuFixture() {
-    Panel->SetWidth(1024);
-    Panel->SetHeight(768);
+    panel->SetWidth(1024);
+    panel->SetHeight(768);
     const float tops[] = {309, 384, 459};
-    TGLButton* buttons[] = {NewGame, Scores, Exit};
+    TGLButton* buttons[] = {newGame, scores, exit};
     for (int i = 0; i < 3; ++i) {
       buttons[i]->SetLeft(384);
       buttons[i]->SetTop(tops[i]);
@@ -37,7 +37,7 @@ struct MenuFixture : ::testing::Test {
       buttons[i]->SetHeight(50);
     }
     for (TGLBaseControl* c :
-         std::initializer_list<TGLBaseControl*>{Panel, NewGame, Scores, Exit, Board}) {
+         std::initializer_list<TGLBaseControl*>{panel, newGame, scores, exit, board}) {
       Record(c);
     }
   }
@@ -45,7 +45,7 @@ struct MenuFixture : ::testing::Test {
   void Record(TGLBaseControl* c) {
     auto make = [this](char kind) {
       return [this, kind](TGLBaseSceneObject* sender, TMouseButton b, TShiftState, int x, int y) {
-        Calls.push_back({sender->Name, kind, b, x, y});
+        calls.push_back({sender->Name, kind, b, x, y});
       };
     };
     c->OnMouseDown = make('d');
@@ -56,8 +56,8 @@ struct MenuFixture : ::testing::Test {
 
 TEST_F(MenuFixture, ControlTakesPixelsFromItsLeftTopUpToButNotIncludingItsFarEdges) {
   struct TCase {
-    int X, Y;
-    const char* Taker;
+    int x, y;
+    const char* taker;
   };
   const TCase cases[] = {
       {384, 384, "Scores"},   {533, 433, "Scores"},   {534, 400, "GLPanel1"},
@@ -66,21 +66,21 @@ TEST_F(MenuFixture, ControlTakesPixelsFromItsLeftTopUpToButNotIncludingItsFarEdg
       {49, 49, "ScoreBoard"}, {50, 10, "GLPanel1"},   {1023, 767, "GLPanel1"},
   };
   for (const TCase& c : cases) {
-    Calls.clear();
-    EXPECT_TRUE(Panel->MouseUp(TMouseButton::mbLeft, 0, c.X, c.Y));
-    EXPECT_EQ(Calls, (std::vector<TCall>{{c.Taker, 'u', TMouseButton::mbLeft, c.X, c.Y}}))
-        << c.X << ", " << c.Y;
+    calls.clear();
+    EXPECT_TRUE(panel->MouseUp(TMouseButton::mbLeft, 0, c.x, c.y));
+    EXPECT_EQ(calls, (std::vector<TCall>{{c.taker, 'u', TMouseButton::mbLeft, c.x, c.y}}))
+        << c.x << ", " << c.y;
   }
   for (const auto& [x, y] : {std::pair{1024, 10}, {10, 768}, {-1, 10}, {10, -1}}) {
-    Calls.clear();
-    EXPECT_FALSE(Panel->MouseUp(TMouseButton::mbLeft, 0, x, y));
-    EXPECT_TRUE(Calls.empty());
+    calls.clear();
+    EXPECT_FALSE(panel->MouseUp(TMouseButton::mbLeft, 0, x, y));
+    EXPECT_TRUE(calls.empty());
   }
 }
 
 TEST_F(MenuFixture, HalfPixelEdgesFollowTheSameRule) {
-  Scores->SetLeft(512.5f);
-  Scores->SetTop(384.5f);
+  scores->SetLeft(512.5f);
+  scores->SetTop(384.5f);
   for (const auto& [x, y, taken] : {std::tuple{512, 400, false},
                                     {513, 400, true},
                                     {662, 400, true},
@@ -89,56 +89,56 @@ TEST_F(MenuFixture, HalfPixelEdgesFollowTheSameRule) {
                                     {600, 385, true},
                                     {600, 434, true},
                                     {600, 435, false}}) {
-    Calls.clear();
-    Panel->MouseDown(TMouseButton::mbRight, 0, x, y);
-    ASSERT_EQ(Calls.size(), 1u);
-    EXPECT_EQ(Calls[0].Sender == "Scores", taken) << x << ", " << y;
+    calls.clear();
+    panel->MouseDown(TMouseButton::mbRight, 0, x, y);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].sender == "Scores", taken) << x << ", " << y;
   }
 }
 
 TEST_F(MenuFixture, LaterChildIsAskedFirstAndTheFirstTakerEndsTheSearch) {
   // Overlap the label with the Exit button: the label, the later child, wins.
-  Board->SetLeft(400);
-  Board->SetTop(470);
-  EXPECT_TRUE(Panel->MouseUp(TMouseButton::mbLeft, 0, 410, 480));
-  EXPECT_EQ(Calls, (std::vector<TCall>{{"ScoreBoard", 'u', TMouseButton::mbLeft, 410, 480}}));
+  board->SetLeft(400);
+  board->SetTop(470);
+  EXPECT_TRUE(panel->MouseUp(TMouseButton::mbLeft, 0, 410, 480));
+  EXPECT_EQ(calls, (std::vector<TCall>{{"ScoreBoard", 'u', TMouseButton::mbLeft, 410, 480}}));
   // Beside the label but on the button: the button.
-  Calls.clear();
-  EXPECT_TRUE(Panel->MouseUp(TMouseButton::mbLeft, 0, 390, 480));
-  EXPECT_EQ(Calls, (std::vector<TCall>{{"Exit", 'u', TMouseButton::mbLeft, 390, 480}}));
+  calls.clear();
+  EXPECT_TRUE(panel->MouseUp(TMouseButton::mbLeft, 0, 390, 480));
+  EXPECT_EQ(calls, (std::vector<TCall>{{"Exit", 'u', TMouseButton::mbLeft, 390, 480}}));
 }
 
 TEST_F(MenuFixture, HiddenControlsAndControlsOfHiddenPanelsTakeNothing) {
-  Board->Visible = false;
-  Panel->MouseUp(TMouseButton::mbLeft, 0, 10, 10);
-  EXPECT_EQ(Calls, (std::vector<TCall>{{"GLPanel1", 'u', TMouseButton::mbLeft, 10, 10}}));
+  board->Visible = false;
+  panel->MouseUp(TMouseButton::mbLeft, 0, 10, 10);
+  EXPECT_EQ(calls, (std::vector<TCall>{{"GLPanel1", 'u', TMouseButton::mbLeft, 10, 10}}));
 
   // A hidden panel takes nothing, and its visible children are not asked, even when the
   // event is handed to a child directly.
-  Calls.clear();
-  Panel->Visible = false;
-  EXPECT_FALSE(Panel->MouseUp(TMouseButton::mbLeft, 0, 400, 400));
-  EXPECT_FALSE(Scores->MouseUp(TMouseButton::mbLeft, 0, 400, 400));
-  EXPECT_FALSE(Scores->MouseDown(TMouseButton::mbLeft, 0, 400, 400));
-  EXPECT_TRUE(Calls.empty());
-  EXPECT_FALSE(Scores->Pressed);
+  calls.clear();
+  panel->Visible = false;
+  EXPECT_FALSE(panel->MouseUp(TMouseButton::mbLeft, 0, 400, 400));
+  EXPECT_FALSE(scores->MouseUp(TMouseButton::mbLeft, 0, 400, 400));
+  EXPECT_FALSE(scores->MouseDown(TMouseButton::mbLeft, 0, 400, 400));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_FALSE(scores->Pressed);
 }
 
 TEST_F(MenuFixture, HiddenPlainGroupAboveThePanelIsNotLookedAt) {
-  Menu->Visible = false;
-  EXPECT_TRUE(Panel->MouseUp(TMouseButton::mbLeft, 0, 400, 400));
-  EXPECT_EQ(Calls, (std::vector<TCall>{{"Scores", 'u', TMouseButton::mbLeft, 400, 400}}));
+  menu->Visible = false;
+  EXPECT_TRUE(panel->MouseUp(TMouseButton::mbLeft, 0, 400, 400));
+  EXPECT_EQ(calls, (std::vector<TCall>{{"Scores", 'u', TMouseButton::mbLeft, 400, 400}}));
 }
 
 TEST_F(MenuFixture, ChildOutsideAPanelThatDidNotTakeTheEventIsNotAsked) {
   // Controls are placed absolutely: a child may stand outside its panel's rectangle.
-  Panel->SetWidth(300);
-  EXPECT_FALSE(Panel->MouseUp(TMouseButton::mbLeft, 0, 400, 400));
-  EXPECT_TRUE(Calls.empty());
+  panel->SetWidth(300);
+  EXPECT_FALSE(panel->MouseUp(TMouseButton::mbLeft, 0, 400, 400));
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(MenuFixture, NestedPanelsHandTheEventDownToTheDeepestTaker) {
-  auto* inner = Panel->AddNewChild<TGLPanel>("inner");
+  auto* inner = panel->AddNewChild<TGLPanel>("inner");
   inner->SetLeft(600);
   inner->SetTop(600);
   inner->SetWidth(200);
@@ -148,19 +148,19 @@ TEST_F(MenuFixture, NestedPanelsHandTheEventDownToTheDeepestTaker) {
   ok->SetTop(620);
   Record(inner);
   Record(ok);
-  Panel->MouseMove(0, 660, 630);
-  Panel->MouseMove(0, 610, 610);
-  Panel->MouseMove(0, 900, 610);
-  EXPECT_EQ(Calls, (std::vector<TCall>{{"ok", 'm', TMouseButton::mbLeft, 660, 630},
+  panel->MouseMove(0, 660, 630);
+  panel->MouseMove(0, 610, 610);
+  panel->MouseMove(0, 900, 610);
+  EXPECT_EQ(calls, (std::vector<TCall>{{"ok", 'm', TMouseButton::mbLeft, 660, 630},
                                        {"inner", 'm', TMouseButton::mbLeft, 610, 610},
                                        {"GLPanel1", 'm', TMouseButton::mbLeft, 900, 610}}));
 }
 
 TEST_F(MenuFixture, LeftPressMarksAButtonPressedAndLeftReleaseClearsIt) {
   struct TStep {
-    bool Press;
-    TMouseButton Button;
-    bool PressedAfter;
+    bool press;
+    TMouseButton button;
+    bool pressedAfter;
   };
   const TStep steps[] = {
       {true, TMouseButton::mbRight, false},  {true, TMouseButton::mbMiddle, false},
@@ -169,28 +169,28 @@ TEST_F(MenuFixture, LeftPressMarksAButtonPressedAndLeftReleaseClearsIt) {
       {false, TMouseButton::mbLeft, false},  {false, TMouseButton::mbLeft, false},
   };
   for (const TStep& s : steps) {
-    if (s.Press) {
-      Panel->MouseDown(s.Button, ssLeft, 400, 400);
+    if (s.press) {
+      panel->MouseDown(s.button, ssLeft, 400, 400);
     } else {
-      Panel->MouseUp(s.Button, 0, 400, 400);
+      panel->MouseUp(s.button, 0, 400, 400);
     }
-    EXPECT_EQ(Scores->Pressed, s.PressedAfter);
+    EXPECT_EQ(scores->Pressed, s.pressedAfter);
   }
   // Every release reached the handler, of whichever button.
   int ups = 0;
-  for (const TCall& c : Calls) ups += c.Kind == 'u' && c.Sender == "Scores";
+  for (const TCall& c : calls) ups += c.kind == 'u' && c.sender == "Scores";
   EXPECT_EQ(ups, 4);
-  EXPECT_FALSE(NewGame->Pressed);
+  EXPECT_FALSE(newGame->Pressed);
 }
 
 TEST_F(MenuFixture, ButtonWithoutHandlersStillTakesTheEventAndTracksItsPress) {
-  Exit->OnMouseDown = nullptr;
-  Exit->OnMouseUp = nullptr;
-  EXPECT_TRUE(Panel->MouseDown(TMouseButton::mbLeft, 0, 400, 470));
-  EXPECT_TRUE(Exit->Pressed);
-  EXPECT_TRUE(Panel->MouseUp(TMouseButton::mbLeft, 0, 400, 470));
-  EXPECT_FALSE(Exit->Pressed);
-  EXPECT_TRUE(Calls.empty());
+  exit->OnMouseDown = nullptr;
+  exit->OnMouseUp = nullptr;
+  EXPECT_TRUE(panel->MouseDown(TMouseButton::mbLeft, 0, 400, 470));
+  EXPECT_TRUE(exit->Pressed);
+  EXPECT_TRUE(panel->MouseUp(TMouseButton::mbLeft, 0, 400, 470));
+  EXPECT_FALSE(exit->Pressed);
+  EXPECT_TRUE(calls.empty());
 }
 
 }  // namespace

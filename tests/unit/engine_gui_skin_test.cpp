@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TRecordingReport : IErrorReport {
-  std::vector<std::string> Messages;
-  void Report(const std::string& message) override { Messages.push_back(message); }
+  std::vector<std::string> messages;
+  void Report(const std::string& message) override { messages.push_back(message); }
 };
 
 TGLImage Plain(int w, int h) {
@@ -39,18 +39,18 @@ void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 
 // A scratch folder, made current for the test and removed afterwards.
 struct ScratchDir : ::testing::Test {
-  fs::path Dir;
-  fs::path OldCwd = fs::current_path();
+  fs::path dir;
+  fs::path oldCwd = fs::current_path();
 
   ScratchDir() {
-    Dir = fs::temp_directory_path() / ("vantrel_skin_" + std::to_string(::getpid()));
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-    fs::current_path(Dir);
+    dir = fs::temp_directory_path() / ("vantrel_skin_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
   }
   ~ScratchDir() override {
-    fs::current_path(OldCwd);
-    fs::remove_all(Dir);
+    fs::current_path(oldCwd);
+    fs::remove_all(dir);
   }
 };
 
@@ -67,8 +67,8 @@ const TGUIElement* Find(const TGLGuiLayout& layout, const std::string& component
 const TGUIElement* Owner(const TGLGuiLayout& layout, const std::string& component,
                          const TOverlayQuad& q) {
   for (const TGUIElement& e : layout.Components.at(component).Elements) {
-    if (q.Uv0.x >= e.TopLeft.x && q.Uv0.y >= e.TopLeft.y && q.Uv1.x <= e.BottomRight.x &&
-        q.Uv1.y <= e.BottomRight.y) {
+    if (q.uv0.x >= e.TopLeft.x && q.uv0.y >= e.TopLeft.y && q.uv1.x <= e.BottomRight.x &&
+        q.uv1.y <= e.BottomRight.y) {
       return &e;
     }
   }
@@ -76,15 +76,15 @@ const TGUIElement* Owner(const TGLGuiLayout& layout, const std::string& componen
 }
 
 struct SkinFixture : ScratchDir {
-  TGLGuiLayout Gui;
-  TRecordingReport Report;
+  TGLGuiLayout layout;
+  TRecordingReport errors;
 
   SkinFixture() {
-    AddDefaultSkinComponents(Gui);
-    WriteFile(Dir / "data/GUI/DefaultSkin.bmp", EncodeBmp24(Plain(80, 100)));
-    Gui.SkinFileName = "data/GUI\\DefaultSkin.bmp";
-    Gui.ReadsWorkingFolder = true;
-    Gui.ErrorReport = &Report;
+    AddDefaultSkinComponents(layout);
+    WriteFile(dir / "data/GUI/DefaultSkin.bmp", EncodeBmp24(Plain(80, 100)));
+    layout.SkinFileName = "data/GUI\\DefaultSkin.bmp";
+    layout.ReadsWorkingFolder = true;
+    layout.ErrorReport = &errors;
   }
 };
 
@@ -96,17 +96,17 @@ TEST_F(SkinFixture, ButtonTilesCoverTheControlWithUnstretchedPiecesOfTheRightEle
     SCOPED_TRACE(::testing::Message() << size.x << " x " << size.y);
     const glm::vec2 origin(30, 40);
     std::vector<TOverlayQuad> quads;
-    Gui.TileComponent("button_up", origin, size, quads);
-    ASSERT_NE(Gui.Skin(), nullptr);
+    layout.TileComponent("button_up", origin, size, quads);
+    ASSERT_NE(layout.Skin(), nullptr);
 
     std::vector<int> hits(static_cast<std::size_t>(size.x * size.y), 0);
     for (const TOverlayQuad& q : quads) {
-      EXPECT_EQ(q.P1 - q.P0, q.Uv1 - q.Uv0) << "a piece is stretched";
-      EXPECT_EQ(q.Color, glm::vec4(1.0f));
-      const TGUIElement* e = Owner(Gui, "button_up", q);
+      EXPECT_EQ(q.p1 - q.p0, q.uv1 - q.uv0) << "a piece is stretched";
+      EXPECT_EQ(q.color, glm::vec4(1.0f));
+      const TGUIElement* e = Owner(layout, "button_up", q);
       ASSERT_NE(e, nullptr) << "UVs from no single element";
       // The piece sits in the region of its element's alignment.
-      const glm::vec2 rel0 = q.P0 - origin, rel1 = q.P1 - origin;
+      const glm::vec2 rel0 = q.p0 - origin, rel1 = q.p1 - origin;
       switch (e->Align) {
         case A::topLeft:
           EXPECT_EQ(rel0, glm::vec2(0, 0));
@@ -133,8 +133,8 @@ TEST_F(SkinFixture, ButtonTilesCoverTheControlWithUnstretchedPiecesOfTheRightEle
         default:
           break;
       }
-      for (float y = q.P0.y; y < q.P1.y; ++y) {
-        for (float x = q.P0.x; x < q.P1.x; ++x) {
+      for (float y = q.p0.y; y < q.p1.y; ++y) {
+        for (float x = q.p0.x; x < q.p1.x; ++x) {
           ASSERT_TRUE(x >= origin.x && y >= origin.y && x < origin.x + size.x &&
                       y < origin.y + size.y)
               << "drawn outside the control at " << x << ", " << y;
@@ -156,28 +156,28 @@ TEST_F(SkinFixture, ButtonTilesCoverTheControlWithUnstretchedPiecesOfTheRightEle
 
 TEST_F(SkinFixture, RepetitionsStartAtTheRegionsTopLeftAndTheLastIsCutWithItsUvs) {
   std::vector<TOverlayQuad> quads;
-  Gui.TileComponent("button_up", {0, 0}, {150, 50}, quads);
+  layout.TileComponent("button_up", {0, 0}, {150, 50}, quads);
   // The top strip runs from x 3 to 147: 14 whole tiles of 10 and a last one of 4.
   std::vector<TOverlayQuad> top;
   for (const TOverlayQuad& q : quads) {
-    if (q.Uv0.y == 31 && q.Uv0.x >= 44 && q.Uv0.x < 54) top.push_back(q);
+    if (q.uv0.y == 31 && q.uv0.x >= 44 && q.uv0.x < 54) top.push_back(q);
   }
   ASSERT_EQ(top.size(), 15u);
   for (std::size_t i = 0; i < 14; ++i) {
-    EXPECT_EQ(top[i].P0, glm::vec2(3 + 10 * static_cast<float>(i), 0));
-    EXPECT_EQ(top[i].Uv0, glm::vec2(44, 31));
-    EXPECT_EQ(top[i].Uv1, glm::vec2(54, 36));
+    EXPECT_EQ(top[i].p0, glm::vec2(3 + 10 * static_cast<float>(i), 0));
+    EXPECT_EQ(top[i].uv0, glm::vec2(44, 31));
+    EXPECT_EQ(top[i].uv1, glm::vec2(54, 36));
   }
-  EXPECT_EQ(top[14].P0, glm::vec2(143, 0));
-  EXPECT_EQ(top[14].P1, glm::vec2(147, 5));
-  EXPECT_EQ(top[14].Uv1, glm::vec2(48, 36));
+  EXPECT_EQ(top[14].p0, glm::vec2(143, 0));
+  EXPECT_EQ(top[14].p1, glm::vec2(147, 5));
+  EXPECT_EQ(top[14].uv1, glm::vec2(48, 36));
   // The centre, 144 x 40 from (3, 5): 15 columns by 5 rows of 10 x 8, the last column 4 wide.
   int centre = 0;
   for (const TOverlayQuad& q : quads) {
-    if (q.Uv0.x >= 44 && q.Uv0.x < 54 && q.Uv0.y >= 36 && q.Uv0.y < 44) {
+    if (q.uv0.x >= 44 && q.uv0.x < 54 && q.uv0.y >= 36 && q.uv0.y < 44) {
       ++centre;
-      if (q.P0.x == 143) {
-        EXPECT_EQ(q.Uv1, glm::vec2(48, 44));
+      if (q.p0.x == 143) {
+        EXPECT_EQ(q.uv1, glm::vec2(48, 44));
       }
     }
   }
@@ -187,26 +187,26 @@ TEST_F(SkinFixture, RepetitionsStartAtTheRegionsTopLeftAndTheLastIsCutWithItsUvs
 TEST_F(SkinFixture, PanelCornersAreDrawnOverTheNarrowerStripsAtTheirOwnSize) {
   // The panel's corners are 5 x 5 but its strips 4 deep: the corner comes last and wins.
   std::vector<TOverlayQuad> quads;
-  Gui.TileComponent("panel", {0, 0}, {300, 200}, quads);
-  const TGUIElement* topLeft = Find(Gui, "panel", TGUIAlignment::topLeft);
-  const TGUIElement* bottomRight = Find(Gui, "panel", TGUIAlignment::bottomRight);
+  layout.TileComponent("panel", {0, 0}, {300, 200}, quads);
+  const TGUIElement* topLeft = Find(layout, "panel", TGUIAlignment::topLeft);
+  const TGUIElement* bottomRight = Find(layout, "panel", TGUIAlignment::bottomRight);
   int lastCover00 = -1, lastCover44 = -1;
   for (std::size_t i = 0; i < quads.size(); ++i) {
     const TOverlayQuad& q = quads[i];
-    if (q.P0.x <= 4 && q.P0.y <= 4 && q.P1.x > 4 && q.P1.y > 4) lastCover44 = static_cast<int>(i);
-    if (q.P0 == glm::vec2(0, 0)) lastCover00 = static_cast<int>(i);
+    if (q.p0.x <= 4 && q.p0.y <= 4 && q.p1.x > 4 && q.p1.y > 4) lastCover44 = static_cast<int>(i);
+    if (q.p0 == glm::vec2(0, 0)) lastCover00 = static_cast<int>(i);
   }
   ASSERT_GE(lastCover44, 0);
-  EXPECT_EQ(quads[static_cast<std::size_t>(lastCover44)].Uv0, topLeft->TopLeft);
-  EXPECT_EQ(quads[static_cast<std::size_t>(lastCover00)].P1, glm::vec2(5, 5));
-  EXPECT_EQ(quads.back().P0, glm::vec2(295, 195));
-  EXPECT_EQ(quads.back().Uv0, bottomRight->TopLeft);
+  EXPECT_EQ(quads[static_cast<std::size_t>(lastCover44)].uv0, topLeft->TopLeft);
+  EXPECT_EQ(quads[static_cast<std::size_t>(lastCover00)].p1, glm::vec2(5, 5));
+  EXPECT_EQ(quads.back().p0, glm::vec2(295, 195));
+  EXPECT_EQ(quads.back().uv0, bottomRight->TopLeft);
 }
 
 TEST_F(SkinFixture, CenterRegionIsInsideTheBorderStrips) {
   struct TCase {
-    const char* Component;
-    glm::vec2 TopLeft, Size, WantTopLeft, WantSize;
+    const char* component;
+    glm::vec2 topLeft, size, wantTopLeft, wantSize;
   };
   const TCase cases[] = {
       {"button_up", {100, 200}, {150, 50}, {103, 205}, {144, 40}},
@@ -216,19 +216,19 @@ TEST_F(SkinFixture, CenterRegionIsInsideTheBorderStrips) {
   };
   for (const TCase& c : cases) {
     glm::vec2 tl, size;
-    Gui.CenterRegion(c.Component, c.TopLeft, c.Size, tl, size);
-    EXPECT_EQ(tl, c.WantTopLeft) << c.Component;
-    EXPECT_EQ(size, c.WantSize) << c.Component;
+    layout.CenterRegion(c.component, c.topLeft, c.size, tl, size);
+    EXPECT_EQ(tl, c.wantTopLeft) << c.component;
+    EXPECT_EQ(size, c.wantSize) << c.component;
   }
 }
 
 TEST_F(SkinFixture, ValidPictureLoadsOnceAndIsFoundThroughBackslashes) {
-  const TGLImage* skin = Gui.Skin();
+  const TGLImage* skin = layout.Skin();
   ASSERT_NE(skin, nullptr);
   EXPECT_EQ(skin->Width, 80);
   EXPECT_EQ(skin->Height, 100);
-  EXPECT_EQ(Gui.Skin(), skin);
-  EXPECT_TRUE(Report.Messages.empty());
+  EXPECT_EQ(layout.Skin(), skin);
+  EXPECT_TRUE(errors.messages.empty());
 }
 
 TEST_F(SkinFixture, PictureBesideTheExecutableIsUsedWhenNotInTheCurrentFolder) {
@@ -237,12 +237,12 @@ TEST_F(SkinFixture, PictureBesideTheExecutableIsUsedWhenNotInTheCurrentFolder) {
   ASSERT_FALSE(ec);
   const std::string sub = "vantrel_skin_beside_" + std::to_string(::getpid());
   WriteFile(exeDir / sub / "Skin.bmp", EncodeBmp24(Plain(9, 7)));
-  Gui.SkinFileName = sub + "\\Skin.bmp";
-  const TGLImage* skin = Gui.Skin();
+  layout.SkinFileName = sub + "\\Skin.bmp";
+  const TGLImage* skin = layout.Skin();
   fs::remove_all(exeDir / sub);
   ASSERT_NE(skin, nullptr);
   EXPECT_EQ(skin->Width, 9);
-  EXPECT_TRUE(Report.Messages.empty());
+  EXPECT_TRUE(errors.messages.empty());
 }
 
 TEST_F(SkinFixture, UnusablePictureIsReportedOnceAndControlsGetPlainQuads) {
@@ -267,7 +267,7 @@ TEST_F(SkinFixture, UnusablePictureIsReportedOnceAndControlsGetPlainQuads) {
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
-    WriteFile(Dir / "data/GUI/DefaultSkin.bmp", bytes);
+    WriteFile(dir / "data/GUI/DefaultSkin.bmp", bytes);
     TGLGuiLayout gui;
     AddDefaultSkinComponents(gui);
     gui.SkinFileName = "data/GUI\\DefaultSkin.bmp";
@@ -279,20 +279,20 @@ TEST_F(SkinFixture, UnusablePictureIsReportedOnceAndControlsGetPlainQuads) {
     gui.TileComponent("button_down", {10, 20}, {150, 50}, down);
     gui.TileComponent("panel", {0, 0}, {640, 105}, panel);
     EXPECT_EQ(gui.Skin(), nullptr);
-    ASSERT_EQ(report.Messages.size(), 1u);
-    EXPECT_EQ(report.Messages[0], "Could not open file: data/GUI\\DefaultSkin.bmp");
+    ASSERT_EQ(report.messages.size(), 1u);
+    EXPECT_EQ(report.messages[0], "Could not open file: data/GUI\\DefaultSkin.bmp");
     ASSERT_EQ(up.size(), 1u);
     ASSERT_EQ(down.size(), 1u);
     ASSERT_EQ(panel.size(), 1u);
-    EXPECT_EQ(up[0].P0, glm::vec2(10, 20));
-    EXPECT_EQ(up[0].P1, glm::vec2(160, 70));
-    EXPECT_EQ(up[0].Uv0, glm::vec2(-1));
-    EXPECT_EQ(up[0].Uv1, glm::vec2(-1));
+    EXPECT_EQ(up[0].p0, glm::vec2(10, 20));
+    EXPECT_EQ(up[0].p1, glm::vec2(160, 70));
+    EXPECT_EQ(up[0].uv0, glm::vec2(-1));
+    EXPECT_EQ(up[0].uv1, glm::vec2(-1));
     // Light faces, a pressed button darker than a raised one.
     const auto lum = [](glm::vec4 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
-    EXPECT_GT(lum(panel[0].Color), 0.6f);
-    EXPECT_GT(lum(up[0].Color), 0.6f);
-    EXPECT_LT(lum(down[0].Color), lum(up[0].Color));
+    EXPECT_GT(lum(panel[0].color), 0.6f);
+    EXPECT_GT(lum(up[0].color), 0.6f);
+    EXPECT_LT(lum(down[0].color), lum(up[0].color));
   }
 }
 
@@ -310,7 +310,7 @@ TEST_F(SkinFixture, ElementsOutsideASmallPictureAreDrawnInPlainColour) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
-    WriteFile(Dir / "data/GUI/Small.bmp", EncodeBmp24(Plain(c.width, c.height)));
+    WriteFile(dir / "data/GUI/Small.bmp", EncodeBmp24(Plain(c.width, c.height)));
     TGLGuiLayout gui;
     AddDefaultSkinComponents(gui);
     gui.SkinFileName = "data/GUI/Small.bmp";
@@ -323,25 +323,25 @@ TEST_F(SkinFixture, ElementsOutsideASmallPictureAreDrawnInPlainColour) {
     none.ReadsWorkingFolder = true;
     none.ErrorReport = &report;
     const glm::vec2 origin(10, 20), size(150, 50);
-    auto draw = [&](TGLGuiLayout& layout, const std::string& name) {
+    auto draw = [&](TGLGuiLayout& target, const std::string& name) {
       std::vector<TOverlayQuad> quads;
-      layout.TileComponent(name, origin, size, quads);
+      target.TileComponent(name, origin, size, quads);
       return quads;
     };
     for (const std::string& name : c.plain) {
-      const glm::vec4 plainColour = draw(none, name).at(0).Color;
+      const glm::vec4 plainColour = draw(none, name).at(0).color;
       const std::vector<TOverlayQuad> quads = draw(gui, name);
       std::vector<int> hits(static_cast<std::size_t>(size.x * size.y), 0);
       for (const TOverlayQuad& q : quads) {
-        EXPECT_EQ(q.Uv0, glm::vec2(-1)) << name;
-        EXPECT_EQ(q.Uv1, glm::vec2(-1)) << name;
-        EXPECT_EQ(q.Color, plainColour) << name;
-        EXPECT_GE(q.P0.x, origin.x);
-        EXPECT_GE(q.P0.y, origin.y);
-        EXPECT_LE(q.P1.x, origin.x + size.x);
-        EXPECT_LE(q.P1.y, origin.y + size.y);
-        for (int y = static_cast<int>(q.P0.y); y < static_cast<int>(q.P1.y); ++y) {
-          for (int x = static_cast<int>(q.P0.x); x < static_cast<int>(q.P1.x); ++x) {
+        EXPECT_EQ(q.uv0, glm::vec2(-1)) << name;
+        EXPECT_EQ(q.uv1, glm::vec2(-1)) << name;
+        EXPECT_EQ(q.color, plainColour) << name;
+        EXPECT_GE(q.p0.x, origin.x);
+        EXPECT_GE(q.p0.y, origin.y);
+        EXPECT_LE(q.p1.x, origin.x + size.x);
+        EXPECT_LE(q.p1.y, origin.y + size.y);
+        for (int y = static_cast<int>(q.p0.y); y < static_cast<int>(q.p1.y); ++y) {
+          for (int x = static_cast<int>(q.p0.x); x < static_cast<int>(q.p1.x); ++x) {
             ++hits[static_cast<std::size_t>((y - 20) * 150 + (x - 10))];
           }
         }
@@ -350,24 +350,24 @@ TEST_F(SkinFixture, ElementsOutsideASmallPictureAreDrawnInPlainColour) {
     }
     for (const std::string& name : c.textured) {
       for (const TOverlayQuad& q : draw(gui, name)) {
-        EXPECT_GE(q.Uv0.x, 0.0f) << name;
-        EXPECT_LE(q.Uv1.x, static_cast<float>(c.width)) << name;
-        EXPECT_LE(q.Uv1.y, static_cast<float>(c.height)) << name;
+        EXPECT_GE(q.uv0.x, 0.0f) << name;
+        EXPECT_LE(q.uv1.x, static_cast<float>(c.width)) << name;
+        EXPECT_LE(q.uv1.y, static_cast<float>(c.height)) << name;
       }
     }
     EXPECT_NE(gui.Skin(), nullptr);
     // Only the picture that is really missing is reported.
-    EXPECT_EQ(report.Messages,
+    EXPECT_EQ(report.messages,
               std::vector<std::string>{"Could not open file: data/GUI/Missing.bmp"});
   }
 }
 
 TEST_F(SkinFixture, MissingPictureIsReportedOnceWithThePathAsGiven) {
-  Gui.SkinFileName = "data/GUI\\Missing.bmp";
+  layout.SkinFileName = "data/GUI\\Missing.bmp";
   std::vector<TOverlayQuad> quads;
-  for (int frame = 0; frame < 3; ++frame) Gui.TileComponent("panel", {0, 0}, {50, 50}, quads);
-  EXPECT_EQ(Gui.Skin(), nullptr);
-  EXPECT_EQ(Report.Messages,
+  for (int frame = 0; frame < 3; ++frame) layout.TileComponent("panel", {0, 0}, {50, 50}, quads);
+  EXPECT_EQ(layout.Skin(), nullptr);
+  EXPECT_EQ(errors.messages,
             std::vector<std::string>{"Could not open file: data/GUI\\Missing.bmp"});
   EXPECT_EQ(quads.size(), 3u);
 }
@@ -384,42 +384,42 @@ TEST_F(SkinFixture, TheWorkingFolderIsSearchedOnlyWhenAsked) {
     TRecordingReport report;
     gui.ErrorReport = &report;
     EXPECT_EQ(gui.Skin() != nullptr, reads);
-    EXPECT_EQ(report.Messages.size(), reads ? 0u : 1u);
+    EXPECT_EQ(report.messages.size(), reads ? 0u : 1u);
   }
 }
 
 TEST_F(SkinFixture, UnknownComponentOrEmptyControlDrawsNothing) {
   std::vector<TOverlayQuad> quads;
-  Gui.TileComponent("checkbox_checked", {0, 0}, {50, 50}, quads);
-  Gui.TileComponent("panel", {0, 0}, {0, 50}, quads);
-  Gui.TileComponent("panel", {0, 0}, {50, -1}, quads);
+  layout.TileComponent("checkbox_checked", {0, 0}, {50, 50}, quads);
+  layout.TileComponent("panel", {0, 0}, {0, 50}, quads);
+  layout.TileComponent("panel", {0, 0}, {50, -1}, quads);
   EXPECT_TRUE(quads.empty());
 }
 
 // The committed artwork: every element inside the picture, strips and centres that repeat
 // without a seam, and faces light enough for black captions.
 struct CommittedSkin : ::testing::Test {
-  TGLImage Skin;
-  TGLGuiLayout Gui;
+  TGLImage skin;
+  TGLGuiLayout gui;
   CommittedSkin() {
-    AddDefaultSkinComponents(Gui);
+    AddDefaultSkinComponents(gui);
     std::string why;
-    EXPECT_TRUE(LoadBmpFile(VANTREL_SOURCE_DIR "/data/GUI/DefaultSkin.bmp", Skin, &why)) << why;
+    EXPECT_TRUE(LoadBmpFile(VANTREL_SOURCE_DIR "/data/GUI/DefaultSkin.bmp", skin, &why)) << why;
   }
   glm::ivec3 At(int x, int y) const {
-    const std::uint8_t* p = &Skin.Rgba[static_cast<std::size_t>((y * Skin.Width + x) * 4)];
+    const std::uint8_t* p = &skin.Rgba[static_cast<std::size_t>((y * skin.Width + x) * 4)];
     return {p[0], p[1], p[2]};
   }
 };
 
 TEST_F(CommittedSkin, ElementsLieInsideAndRepeatSeamlessly) {
   using A = TGUIAlignment;
-  for (const auto& [name, component] : Gui.Components) {
+  for (const auto& [name, component] : gui.Components) {
     for (const TGUIElement& e : component.Elements) {
       SCOPED_TRACE(name + " element " + std::to_string(static_cast<int>(e.Align)));
       const int x0 = static_cast<int>(e.TopLeft.x), y0 = static_cast<int>(e.TopLeft.y);
       const int x1 = static_cast<int>(e.BottomRight.x), y1 = static_cast<int>(e.BottomRight.y);
-      ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= Skin.Width && y1 <= Skin.Height);
+      ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= skin.Width && y1 <= skin.Height);
       const bool repeatsAcross = e.Align == A::top || e.Align == A::bottom || e.Align == A::center;
       const bool repeatsDown = e.Align == A::left || e.Align == A::right || e.Align == A::center;
       for (int y = y0; y < y1; ++y) {
@@ -438,7 +438,7 @@ TEST_F(CommittedSkin, ElementsLieInsideAndRepeatSeamlessly) {
 
 TEST_F(CommittedSkin, FacesAreLightAndThePressedButtonIsDarker) {
   const auto face = [&](const char* component) {
-    const glm::vec2 p = Find(Gui, component, TGUIAlignment::center)->TopLeft;
+    const glm::vec2 p = Find(gui, component, TGUIAlignment::center)->TopLeft;
     const glm::ivec3 c = At(static_cast<int>(p.x), static_cast<int>(p.y));
     return 0.2126f * static_cast<float>(c.r) + 0.7152f * static_cast<float>(c.g) +
            0.0722f * static_cast<float>(c.b);

@@ -24,7 +24,7 @@ void ExpectNear(glm::vec3 got, glm::vec3 expected, const char* what) {
 
 TEST(SceneSettings, CellCentresFallOnFixedPixels) {
   struct Case {
-    int w, h, X, Y;
+    int w, h, x, y;
     glm::ivec2 pixel;
   };
   const Case cases[] = {
@@ -34,12 +34,12 @@ TEST(SceneSettings, CellCentresFallOnFixedPixels) {
   };
   for (const Case& c : cases) {
     TFormHarness h(c.w, c.h);
-    const glm::ivec2 p = CellCentrePixel(*h.form, c.X, c.Y);
-    EXPECT_LE(std::abs(p.x - c.pixel.x), 1) << c.w << " " << c.X << "," << c.Y << ": " << p.x;
-    EXPECT_LE(std::abs(p.y - c.pixel.y), 1) << c.w << " " << c.X << "," << c.Y << ": " << p.y;
+    const glm::ivec2 p = CellCentrePixel(*h.form, c.x, c.y);
+    EXPECT_LE(std::abs(p.x - c.pixel.x), 1) << c.w << " " << c.x << "," << c.y << ": " << p.x;
+    EXPECT_LE(std::abs(p.y - c.pixel.y), 1) << c.w << " " << c.x << "," << c.y << ": " << p.y;
     // And the pick at that pixel names the cell.
     h.form->GLSceneViewerMouseMove(0, c.pixel.x, c.pixel.y);
-    EXPECT_EQ(glm::ivec2(h.form->hoverX, h.form->hoverY), glm::ivec2(c.X, c.Y));
+    EXPECT_EQ(glm::ivec2(h.form->hoverX, h.form->hoverY), glm::ivec2(c.x, c.y));
   }
 }
 

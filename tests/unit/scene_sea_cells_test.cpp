@@ -31,7 +31,7 @@ glm::ivec2 CellOfColour(const glm::vec4& c) {
 TEST(SeaCells, SamplePointsShowTheNearestCellWithinTheGrid) {
   struct Case {
     float x, y;
-    int X, Y;
+    int cellX, cellY;
   };
   const Case cases[] = {
       {4.4f, 7.6f, 4, 8},     {4.6f, 7.4f, 5, 7},     {-1.4f, -2.4f, -1, -2},
@@ -40,7 +40,7 @@ TEST(SeaCells, SamplePointsShowTheNearestCellWithinTheGrid) {
   };
   static TLabelledGrid g;
   for (const Case& c : cases) {
-    EXPECT_EQ(CellOfColour(SampleColor(g.grid, c.x, c.y)), glm::ivec2(c.X, c.Y))
+    EXPECT_EQ(CellOfColour(SampleColor(g.grid, c.x, c.y)), glm::ivec2(c.cellX, c.cellY))
         << c.x << ", " << c.y;
   }
 }

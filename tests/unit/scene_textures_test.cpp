@@ -28,19 +28,19 @@ glm::vec3 Mean(const TGLImage& img, int x0, int y0, int x1, int y1) {
 
 TEST(ScenePictures, SizedOpaqueAndTheSameEveryTime) {
   struct TCase {
-    const char* Name;
-    std::function<std::shared_ptr<TGLImage>()> Make;
-    int Width, Height;
+    const char* name;
+    std::function<std::shared_ptr<TGLImage>()> make;
+    int width, height;
   };
   const TCase cases[] = {{"wood", MakeWoodGrainPicture, 128, 128},
                          {"granite", MakeGranitePicture, 256, 128},
                          {"plate", MakeRivetedPlatePicture, 256, 256}};
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    const auto a = c.Make(), b = c.Make();
-    ASSERT_EQ(a->Width, c.Width);
-    ASSERT_EQ(a->Height, c.Height);
-    ASSERT_EQ(a->Rgba.size(), static_cast<std::size_t>(c.Width * c.Height * 4));
+    SCOPED_TRACE(c.name);
+    const auto a = c.make(), b = c.make();
+    ASSERT_EQ(a->Width, c.width);
+    ASSERT_EQ(a->Height, c.height);
+    ASSERT_EQ(a->Rgba.size(), static_cast<std::size_t>(c.width * c.height * 4));
     EXPECT_EQ(a->Rgba, b->Rgba);
     EXPECT_NE(a->Version, 0u);
     for (std::size_t i = 3; i < a->Rgba.size(); i += 4) ASSERT_EQ(a->Rgba[i], 255);
