@@ -56,9 +56,9 @@ class DamageTest : public RenderTest {
   TPicture DrawAndRead() {
     backend_->Render(*viewer_);
     TPicture p{ReadBack(), {}};
-    p.depth.resize(static_cast<std::size_t>(p.colour.Width) * p.colour.Height);
+    p.depth.resize(static_cast<std::size_t>(p.colour.width) * p.colour.height);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, p.colour.Width, p.colour.Height, GL_DEPTH_COMPONENT, GL_FLOAT,
+    glReadPixels(0, 0, p.colour.width, p.colour.height, GL_DEPTH_COMPONENT, GL_FLOAT,
                  p.depth.data());
     backend_->Present();
     return p;
@@ -70,11 +70,11 @@ class DamageTest : public RenderTest {
     backend_->Renderer()->Invalidate();
     const TPicture whole = DrawAndRead();
     ASSERT_EQ(Stats().damagedPixels,
-              static_cast<long long>(whole.colour.Width) * whole.colour.Height)
+              static_cast<long long>(whole.colour.width) * whole.colour.height)
         << step << ": after Invalidate() the frame is drawn whole";
     std::size_t colourDiffs = 0, depthDiffs = 0;
-    for (std::size_t i = 0; i < whole.colour.Rgba.size(); ++i) {
-      colourDiffs += part.colour.Rgba[i] != whole.colour.Rgba[i];
+    for (std::size_t i = 0; i < whole.colour.rgba.size(); ++i) {
+      colourDiffs += part.colour.rgba[i] != whole.colour.rgba[i];
     }
     for (std::size_t i = 0; i < whole.depth.size(); ++i) {
       depthDiffs += part.depth[i] != whole.depth[i];

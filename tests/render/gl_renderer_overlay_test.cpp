@@ -24,8 +24,8 @@ struct TBox {
 // The pixels where two frames differ.
 TBox Difference(const TFrame& a, const TFrame& b) {
   TBox box;
-  for (int y = 0; y < a.Height; ++y) {
-    for (int x = 0; x < a.Width; ++x) {
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
       if (a.At(x, y) != b.At(x, y)) box.Add(x, y);
     }
   }
@@ -34,8 +34,8 @@ TBox Difference(const TFrame& a, const TFrame& b) {
 
 TBox Matching(const TFrame& f, bool (*test)(glm::ivec3)) {
   TBox box;
-  for (int y = 0; y < f.Height; ++y) {
-    for (int x = 0; x < f.Width; ++x) {
+  for (int y = 0; y < f.height; ++y) {
+    for (int x = 0; x < f.width; ++x) {
       if (test(f.At(x, y))) box.Add(x, y);
     }
   }

@@ -17,7 +17,7 @@ void MakeSeaOriented(TGLBaseSceneObject& o) {
 TEST_F(RenderTest, ClearsToTheBackgroundColour) {
   viewer_->BackgroundColor = {0.2f, 0.4f, 0.6f, 1.0f};
   const TFrame f = Draw();
-  ASSERT_EQ(f.Width, viewer_->Width);
+  ASSERT_EQ(f.width, viewer_->Width);
   for (glm::ivec2 p : {glm::ivec2(0, 0), glm::ivec2(1023, 0), glm::ivec2(512, 384),
                        glm::ivec2(0, 767), glm::ivec2(1023, 767)}) {
     EXPECT_TRUE(f.Is(p.x, p.y, {51, 102, 153}, 1)) << p.x << "," << p.y;
@@ -371,7 +371,7 @@ TEST_F(RenderTest, GridDrawsLinesAlongXAtEachYSampleAndAlongYAtEachXSample) {
                           TProbe{{10.6f, 0, -6.0f}, false},  // beyond the ends of the lines
                           TProbe{{-1.0f, 0, -3.0f}, false}}) {
     const glm::ivec2 px = PixelOf(p.world);
-    ASSERT_TRUE(px.x > 3 && px.y > 3 && px.x < f.Width - 3 && px.y < f.Height - 3);
+    ASSERT_TRUE(px.x > 3 && px.y > 3 && px.x < f.width - 3 && px.y < f.height - 3);
     // An anti-aliased line of one pixel covers at least half of the pixel nearest its centre;
     // away from the lines nothing shows at all.
     EXPECT_EQ(WhiteNear(f, px, p.onLine ? 1 : 3, p.onLine ? 120 : 20), p.onLine)

@@ -167,8 +167,8 @@ TEST_F(EventTest, AResizedWindowReachesTheViewerAndPicksFollowIt) {
     EXPECT_EQ(log_, std::vector<std::string>{"resize " + std::to_string(size.w) + "x" +
                                              std::to_string(size.h)});
     const TFrame frame = Draw();
-    EXPECT_EQ(frame.Width, size.w);
-    EXPECT_EQ(frame.Height, size.h);
+    EXPECT_EQ(frame.width, size.w);
+    EXPECT_EQ(frame.height, size.h);
     const glm::vec2 centre = Project({3.0f, 0.5f, -3.0f});
     const glm::vec3 picked =
         viewer_->PixelToWorld(static_cast<int>(centre.x), static_cast<int>(centre.y));

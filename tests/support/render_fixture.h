@@ -22,15 +22,15 @@ namespace vantrel::test_support {
 
 // The pixels of one rendered frame, addressed from the top-left corner like the viewer's.
 struct TFrame {
-  int Width = 0;
-  int Height = 0;
-  std::vector<std::uint8_t> Rgba;  // bottom row first, as OpenGL reads them
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // bottom row first, as OpenGL reads them
 
   // Outside the frame: (-1, -1, -1), which no colour matches.
   glm::ivec3 At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= Width || y >= Height) return glm::ivec3(-1);
-    const std::size_t i = (static_cast<std::size_t>(Height - 1 - y) * Width + x) * 4;
-    return {Rgba[i], Rgba[i + 1], Rgba[i + 2]};
+    if (x < 0 || y < 0 || x >= width || y >= height) return glm::ivec3(-1);
+    const std::size_t i = (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
   }
   bool Is(int x, int y, glm::ivec3 rgb, int tolerance = 3) const {
     const glm::ivec3 d = glm::abs(At(x, y) - rgb);
@@ -83,10 +83,10 @@ class RenderTest : public ::testing::Test {
 
   TFrame ReadBack() const {
     TFrame f;
-    backend_->DrawableSize(f.Width, f.Height);
-    f.Rgba.resize(static_cast<std::size_t>(f.Width) * f.Height * 4);
+    backend_->DrawableSize(f.width, f.height);
+    f.rgba.resize(static_cast<std::size_t>(f.width) * f.height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, f.Width, f.Height, GL_RGBA, GL_UNSIGNED_BYTE, f.Rgba.data());
+    glReadPixels(0, 0, f.width, f.height, GL_RGBA, GL_UNSIGNED_BYTE, f.rgba.data());
     return f;
   }
 
