@@ -40,34 +40,8 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCHMARKS=ON >/d
 cmake --build build-bench -j"$(nproc)" --target vantrel vantrel_bare vantrel_frame_bench \
   vantrel_bench vantrel_probe >&2
 
-scratch=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# Starts Xvfb at WxH on a display number it picks itself and sets DISPLAY.
-start_xvfb() {
-  rm -f "$scratch/display"
-  Xvfb -displayfd 3 -screen 0 "$1"x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.05
-  done
-  [ -s "$scratch/display" ] || { echo "bench.sh: Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$(head -n1 "$scratch/display")"
-}
-stop_xvfb() {
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-}
+# shellcheck source=bench/xvfb.sh
+source bench/xvfb.sh
 
 # One run of a program with the probe: "startup_ms peak_rss_kb".
 probe_run() {

@@ -8,25 +8,9 @@
 set -euo pipefail
 build=$(readlink -f "$1")
 seconds=${2:-10}
-scratch=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.05
-done
-[ -s "$scratch/display" ] || { echo "idle_cpu.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$scratch/display")"
+# shellcheck source=bench/xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb 1024x768
 
 # A copy of the game of its own, so that no game of this run touches the build's score.txt.
 mkdir "$scratch/game"
@@ -34,6 +18,7 @@ cp "$build/vantrel" "$scratch/game/"
 cp -r "$build/data" "$scratch/game/data"
 (cd "$scratch/game" && exec ./vantrel) >/dev/null 2>&1 &
 game_pid=$!
+extra_pids=$game_pid
 cells=$("$scratch/game/vantrel" --cell-pixels 1024x768)
 cell() { awk -v X="$1" -v Y="$2" '$1 == X && $2 == Y {print $3, $4}' <<<"$cells"; }
 click() { xdotool mousemove "$@" click 1 >/dev/null; }

@@ -66,20 +66,29 @@ void TFormHarness::ClickCell(int X, int Y, TMouseButton button) {
   form->GLSceneViewerMouseUp(button, 0, p.x, p.y);
 }
 
+void ClickTestFleet(const std::function<void(int, int)>& clickCell,
+                    const std::function<void()>& frame) {
+  for (int x : {1, 3, 5, 7, 9}) clickCell(x, 1);
+  frame();
+  for (int y : {3, 5, 7}) clickCell(1, y);
+  frame();
+  for (int y : {3, 5}) clickCell(6, y);
+  frame();
+  clickCell(9, 9);
+  frame();
+}
+
 void TFormHarness::PlaceFleetAndStartBattle() {
   StartGame();
-  for (int x : {1, 3, 5, 7, 9}) ClickCell(x, 1);
-  Frame();
-  for (int y : {3, 5, 7}) ClickCell(1, y);
-  Frame();
-  for (int y : {3, 5}) ClickCell(6, y);
-  Frame();
-  ClickCell(9, 9);
-  Frame();
+  ClickTestFleet([this](int X, int Y) { ClickCell(X, Y); }, [this] { Frame(); });
 }
 
 std::uint32_t TFormHarness::ReadingForComputerShot(bool hit, std::uint32_t from) const {
-  const TGrid& board = form->players[1].board;
+  return test_support::ReadingForComputerShot(*form, hit, from);
+}
+
+std::uint32_t ReadingForComputerShot(const TForm1& form, bool hit, std::uint32_t from) {
+  const TGrid& board = form.players[1].board;
   for (std::uint32_t ms = from;; ++ms) {
     TRandomSource random(0);
     const TCell target = ShotCellOfReading(random, ms);

@@ -62,6 +62,16 @@ class TMemoryScoreStore final : public IScoreStore {
 // The pixel at the centre of cell (X, Y) of the seas, as the form's viewer shows it.
 glm::ivec2 CellCentrePixel(const TForm1& form, int X, int Y);
 
+// Places the test fleet by clicks on cells of the player's sea: small ships in row 1, medium
+// from (1, 3), (1, 5), (1, 7), large centred on (6, 3) and (6, 5), gigantic from (9, 9) back to
+// (6, 9), with a frame after each class.
+void ClickTestFleet(const std::function<void(int, int)>& clickCell,
+                    const std::function<void()>& frame);
+
+// A time of day from which the computer's next shot falls on a cell of the player's sea that is
+// a ship (hit) or open water (miss) and not shot before. Searches from `from` on.
+std::uint32_t ReadingForComputerShot(const TForm1& form, bool hit, std::uint32_t from = 1000);
+
 struct TFormHarness {
   // The form keeps its scores in `scores` below, in folder "/game", unless another store and
   // folder are given.

@@ -46,25 +46,10 @@ struct TSizedForm {
   void PlaceFleet() {
     form->NewGameMouseUp(form->NewGame, TMouseButton::mbLeft, 0, 0, 0);
     Frame();
-    for (int x : {1, 3, 5, 7, 9}) ClickCell(x, 1);
-    Frame();
-    for (int y : {3, 5, 7}) ClickCell(1, y);
-    Frame();
-    for (int y : {3, 5}) ClickCell(6, y);
-    Frame();
-    ClickCell(9, 9);
-    Frame();
+    ClickTestFleet([this](int X, int Y) { ClickCell(X, Y); }, [this] { Frame(); });
   }
   // A time of day from which the computer's next shot hits one of the player's ships.
-  std::uint32_t ReadingForComputerHit() const {
-    const TGrid& board = form->players[1].board;
-    for (std::uint32_t ms = 1000;; ++ms) {
-      TRandomSource random(0);
-      const TCell target = ShotCellOfReading(random, ms);
-      const TColor cell = board[target.x][target.y];
-      if (!IsShotCell(cell) && cell != clSilver) return ms;
-    }
-  }
+  std::uint32_t ReadingForComputerHit() const { return ReadingForComputerShot(*form, true); }
 
   TFakeFrameClock clock;
   TFakeTimeOfDay timeOfDay;
