@@ -22,25 +22,9 @@ scripts/install-deps.sh --bench >&2
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target vantrel_window_soak >&2
 
-scratch=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 "$size"x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.05
-done
-[ -s "$scratch/display" ] || { echo "soak.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$scratch/display")"
+# shellcheck source=bench/xvfb.sh
+source bench/xvfb.sh
+start_xvfb "$size"
 
 echo "Soak of the real window at $size: $minutes minutes of whole games, time scale $scale" >&2
 status=0
