@@ -3,7 +3,6 @@
 // slice is compared with its neighbours under the same load of the machine.
 #include <SDL.h>
 #include <epoxy/gl.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/heap_policy.h"
 #include "bare_frame.h"
 #include "form_fixture.h"
 #include "gl/renderer.h"
@@ -164,8 +164,7 @@ TSliceResult MeasureView(TGame& game, TBareFrame& bare, double sliceSeconds, int
 
 int main(int argc, char** argv) {
   using namespace vantrel;
-  // The game's heap policy (see src/app/main.cpp): freed memory is kept for the next frame.
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  KeepFreedHeap();
   double slice = 0.5;
   int minFrames = 300, minSlices = 4;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -175,7 +174,7 @@ int main(int argc, char** argv) {
   }
   TGame game;
   game.Frame();
-  malloc_trim(0);  // as the game hands back what start-up freed
+  ReturnStartUpHeap();
   if (!game.errors.messages.empty()) {
     std::fprintf(stderr, "frame_bench: %s\n", game.errors.messages.front().c_str());
     return 1;

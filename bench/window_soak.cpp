@@ -8,7 +8,6 @@
 // Prints one line per game ("game N frames F seconds T rss_kb R") and a summary; exits 1 when a
 // game reported an error or stalled, or when the resident memory after the last game exceeds
 // that after the first by 1 MB or more.
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,6 +19,7 @@
 
 #include "app/demo_player.h"
 #include "app/demo_score_store.h"
+#include "app/heap_policy.h"
 #include "app/time_scale.h"
 #include "app/unit1.h"
 #include "sdl/viewer_backend.h"
@@ -101,8 +101,7 @@ TGameResult PlayOneGame(TSdlViewerBackend* lasting, double scale, std::uint32_t 
   Form1 = &form;
   TDemoPlayer demo(
       form, [](const std::string&) {}, seed);
-  // The program's heap policy: start-up's freed memory handed back once before the first frame.
-  malloc_trim(0);
+  ReturnStartUpHeap();
 
   TGameResult result;
   const double start = RealSeconds();
@@ -138,8 +137,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--scale") == 0) scale = std::atof(argv[i + 1]);
     if (std::strcmp(argv[i], "--min-games") == 0) minGames = std::atoi(argv[i + 1]);
   }
-  // The program's heap policy (see src/app/main.cpp).
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  KeepFreedHeap();
   std::unique_ptr<TSdlViewerBackend> lasting;
   if (oneWindow) lasting = std::make_unique<TSdlViewerBackend>();
   TPrintingErrors errors;

@@ -1,6 +1,5 @@
 // Entry point: reads the command line, creates the main form over the viewer (full screen or in a
 // window) and runs the frame loop, with the scripted player of the demo when asked for.
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "app/command_line.h"
 #include "app/demo_player.h"
 #include "app/demo_score_store.h"
+#include "app/heap_policy.h"
 #include "app/posix_score_store.h"
 #include "app/score_folder.h"
 #include "app/time_scale.h"
@@ -66,10 +66,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   PreferX11WhereOnlyDisplayIsSet();
-  // The heap policy. glibc returns freed memory to the system after every frame by default, and
-  // the pages then fault in again on the next one; with the renderer's per-frame work that
-  // multiplies the cost of small draw calls. Keeping up to 512 MiB of free heap avoids it.
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  KeepFreedHeap();
 
   // Real time unless the environment asks for a faster pace (tests and the demo's pictures).
   std::string timeScaleError;
@@ -117,10 +114,7 @@ int main(int argc, char** argv) {
           timeOfDay.MillisecondsOfDay());
     }
 
-    // Start-up frees more than any frame asks for again (the shader compiler's working set,
-    // decoded pictures and glyphs), and the threshold above would keep it all resident: hand it
-    // back once, before the first frame draws.
-    malloc_trim(0);
+    ReturnStartUpHeap();
     while (!form.Closed()) {
       form.GLSceneViewer.RenderAndPump();
       if (form.Closed()) break;
