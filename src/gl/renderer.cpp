@@ -51,15 +51,21 @@ void MeshAttributes(GLuint vbo) {
                                         {2, 2, offsetof(TMeshVertex, uv)}});
 }
 
+// The lit program's per-instance attributes: the model matrix's four columns, the diffuse
+// colour and the pull towards the eye.
+constexpr GLuint kModelAttribute = 4;
+constexpr GLuint kDiffuseAttribute = 8;
+constexpr GLuint kPullAttribute = 9;
+
 void CubeInstanceAttributes(GLuint buffer) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   FloatAttributes(sizeof(TCubeInstance),
-                  {{4, 4, offsetof(TCubeInstance, model)},
-                   {5, 4, offsetof(TCubeInstance, model) + 16},
-                   {6, 4, offsetof(TCubeInstance, model) + 32},
-                   {7, 4, offsetof(TCubeInstance, model) + 48},
-                   {8, 4, offsetof(TCubeInstance, diffuse)},
-                   {9, 1, offsetof(TCubeInstance, pull)}},
+                  {{kModelAttribute, 4, offsetof(TCubeInstance, model)},
+                   {kModelAttribute + 1, 4, offsetof(TCubeInstance, model) + 16},
+                   {kModelAttribute + 2, 4, offsetof(TCubeInstance, model) + 32},
+                   {kModelAttribute + 3, 4, offsetof(TCubeInstance, model) + 48},
+                   {kDiffuseAttribute, 4, offsetof(TCubeInstance, diffuse)},
+                   {kPullAttribute, 1, offsetof(TCubeInstance, pull)}},
                   1);
 }
 
@@ -69,10 +75,6 @@ void OverlayAttributes(std::size_t firstQuad) {
                    {1, 4, offsetof(TOverlayQuad, uv0)},
                    {2, 4, offsetof(TOverlayQuad, color)}},
                   1, firstQuad * sizeof(TOverlayQuad));
-}
-
-glm::mat3 NormalMatrix(const glm::mat4& model) {
-  return glm::transpose(glm::inverse(glm::mat3(model)));
 }
 
 TScreenRect Union(const TScreenRect& a, const TScreenRect& b) {
@@ -88,7 +90,7 @@ bool Near(const TScreenRect& a, const TScreenRect& b) {
 
 struct TLitUniforms {
   GLint viewProjection, materialAmbient, sceneAmbient, lightOn, lightPosition, lightAmbient,
-      lightDiffuse, attenuation, textured, texture, model, normalMatrix, diffuse, eye;
+      lightDiffuse, attenuation, textured, texture, eye;
 
   void Find(GLuint p) {
     viewProjection = glGetUniformLocation(p, "uViewProjection");
@@ -101,9 +103,6 @@ struct TLitUniforms {
     attenuation = glGetUniformLocation(p, "uAttenuation");
     textured = glGetUniformLocation(p, "uTextured");
     texture = glGetUniformLocation(p, "uTexture");
-    model = glGetUniformLocation(p, "uModel");
-    normalMatrix = glGetUniformLocation(p, "uNormalMatrix");
-    diffuse = glGetUniformLocation(p, "uDiffuse");
     eye = glGetUniformLocation(p, "uEye");
   }
 };
@@ -125,9 +124,8 @@ struct TGLRenderer::TImpl {
     std::array<TScreenRect, kMaxRects + 1> rects{};
   };
 
-  GLuint litProgram = 0, litInstancedProgram = 0, seaProgram = 0, lineProgram = 0, flameProgram = 0,
-         overlayProgram = 0;
-  TLitUniforms lit{}, litInstanced{};
+  GLuint litProgram = 0, seaProgram = 0, lineProgram = 0, flameProgram = 0, overlayProgram = 0;
+  TLitUniforms lit{};
   GLint seaViewProjection = -1, seaModel = -1, seaExtent = -1, seaHeight = -1, seaLit = -1,
         seaSamples = -1, seaOrigin = -1, seaStep = -1;
   GLint lineView = -1, lineProjection = -1, lineViewport = -1;
@@ -170,10 +168,9 @@ struct TGLRenderer::TImpl {
 };
 
 TGLRenderer::TImpl::TImpl() {
-  litProgram = gl::BuildProgram("lit", gl::kLitVertexShader, gl::kLitFragmentShader,
-                                "#define INSTANCED 0\n");
-  litInstancedProgram = gl::BuildProgram("instanced lit", gl::kLitVertexShader,
-                                         gl::kLitFragmentShader, "#define INSTANCED 1\n");
+  // Mesa keeps over a megabyte per linked program (its intermediate code and the software
+  // rasteriser's shader state), so the programs are few: one for all lit solids.
+  litProgram = gl::BuildProgram("lit", gl::kLitVertexShader, gl::kLitFragmentShader);
   seaProgram = gl::BuildProgram("sea", gl::kSeaVertexShader, gl::kSeaFragmentShader);
   lineProgram = gl::BuildProgram("line", gl::kLineVertexShader, gl::kLineFragmentShader);
   flameProgram = gl::BuildProgram("flame", gl::kFlameVertexShader, gl::kFlameFragmentShader);
@@ -183,7 +180,6 @@ TGLRenderer::TImpl::TImpl() {
   // functions for it) may go.
   gl::ReleaseShaderCompiler();
   lit.Find(litProgram);
-  litInstanced.Find(litInstancedProgram);
   seaViewProjection = glGetUniformLocation(seaProgram, "uViewProjection");
   seaModel = glGetUniformLocation(seaProgram, "uModel");
   seaExtent = glGetUniformLocation(seaProgram, "uExtent");
@@ -206,13 +202,10 @@ TGLRenderer::TImpl::TImpl() {
   overlayViewport = glGetUniformLocation(overlayProgram, "uViewport");
   overlayTextureSize = glGetUniformLocation(overlayProgram, "uTextureSize");
   overlayTexture = glGetUniformLocation(overlayProgram, "uTexture");
-  for (const auto& [p, u] :
-       {std::pair{litProgram, &lit}, std::pair{litInstancedProgram, &litInstanced}}) {
-    glUseProgram(p);
-    glUniform1i(u->texture, 0);
-    glUniform4fv(u->materialAmbient, 1, glm::value_ptr(kDefaultMaterialAmbient));
-    glUniform1i(u->textured, 0);
-  }
+  glUseProgram(litProgram);
+  glUniform1i(lit.texture, 0);
+  glUniform4fv(lit.materialAmbient, 1, glm::value_ptr(kDefaultMaterialAmbient));
+  glUniform1i(lit.textured, 0);
   glUseProgram(overlayProgram);
   glUniform1i(overlayTexture, 0);
   glUseProgram(seaProgram);
@@ -280,8 +273,7 @@ TGLRenderer::TImpl::~TImpl() {
   glDeleteBuffers(1, &meshIbo);
   const GLuint samplers[] = {linearSampler, nearestSampler};
   glDeleteSamplers(2, samplers);
-  for (GLuint p :
-       {litProgram, litInstancedProgram, seaProgram, lineProgram, flameProgram, overlayProgram}) {
+  for (GLuint p : {litProgram, seaProgram, lineProgram, flameProgram, overlayProgram}) {
     glDeleteProgram(p);
   }
 }
@@ -336,18 +328,15 @@ void TGLRenderer::TImpl::SetFrameUniforms() {
   const TDrawData& d = *data;
   if (!d.hasCamera) return;
   const glm::mat4 viewProjection = projection * view;
-  for (const auto& [p, u] :
-       {std::pair{litProgram, &lit}, std::pair{litInstancedProgram, &litInstanced}}) {
-    glUseProgram(p);
-    glUniformMatrix4fv(u->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(u->eye, 1, glm::value_ptr(d.eye));
-    glUniform4fv(u->sceneAmbient, 1, glm::value_ptr(d.sceneAmbient));
-    glUniform1i(u->lightOn, d.light.on ? 1 : 0);
-    glUniform3fv(u->lightPosition, 1, glm::value_ptr(d.light.position));
-    glUniform4fv(u->lightAmbient, 1, glm::value_ptr(d.light.ambient));
-    glUniform4fv(u->lightDiffuse, 1, glm::value_ptr(d.light.diffuse));
-    glUniform3fv(u->attenuation, 1, glm::value_ptr(d.light.attenuation));
-  }
+  glUseProgram(litProgram);
+  glUniformMatrix4fv(lit.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(lit.eye, 1, glm::value_ptr(d.eye));
+  glUniform4fv(lit.sceneAmbient, 1, glm::value_ptr(d.sceneAmbient));
+  glUniform1i(lit.lightOn, d.light.on ? 1 : 0);
+  glUniform3fv(lit.lightPosition, 1, glm::value_ptr(d.light.position));
+  glUniform4fv(lit.lightAmbient, 1, glm::value_ptr(d.light.ambient));
+  glUniform4fv(lit.lightDiffuse, 1, glm::value_ptr(d.light.diffuse));
+  glUniform3fv(lit.attenuation, 1, glm::value_ptr(d.light.attenuation));
   glUseProgram(seaProgram);
   glUniformMatrix4fv(seaViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
   glUseProgram(lineProgram);
@@ -387,9 +376,12 @@ void TGLRenderer::TImpl::DrawSea(std::size_t index) {
 
 void TGLRenderer::TImpl::DrawMesh(const TMeshDraw& d) {
   const GLuint texture = d.picture >= 0 ? pictureTextures[static_cast<std::size_t>(d.picture)] : 0;
-  glUniformMatrix4fv(lit.model, 1, GL_FALSE, glm::value_ptr(d.model));
-  glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, glm::value_ptr(NormalMatrix(d.model)));
-  glUniform4fv(lit.diffuse, 1, glm::value_ptr(d.diffuse));
+  // The instance attributes are not arrays here: one constant value each serves the whole draw.
+  for (int column = 0; column < 4; ++column) {
+    glVertexAttrib4fv(kModelAttribute + column, glm::value_ptr(d.model[column]));
+  }
+  glVertexAttrib4fv(kDiffuseAttribute, glm::value_ptr(d.diffuse));
+  glVertexAttrib1f(kPullAttribute, 0.0f);
   glUniform1i(lit.textured, texture != 0 ? 1 : 0);
   if (texture != 0) {
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -488,7 +480,7 @@ void TGLRenderer::TImpl::DrawScene(const TScreenRect& clip) {
     for (const TMeshDraw& m : d.meshes) {
       if (m.rect.Meets(clip)) DrawMesh(m);
     }
-    glUseProgram(litInstancedProgram);
+    glUniform1i(lit.textured, 0);  // cubes take their colour alone
     DrawCubes(cubeInstancedVao, d.cubes.size());
     // Lines and the cubes at their nodes are seen where no surface is in front of them, but
     // leave the depth of the surfaces under them, which picking reads.
@@ -496,7 +488,7 @@ void TGLRenderer::TImpl::DrawScene(const TScreenRect& clip) {
     glEnable(GL_BLEND);
     DrawLines();
     glDisable(GL_BLEND);
-    glUseProgram(litInstancedProgram);
+    glUseProgram(litProgram);
     glEnable(GL_CULL_FACE);
     DrawCubes(nodeCubeVao, d.nodeCubes.size());
     DrawFlames(clip);

@@ -4,23 +4,18 @@
 namespace vantrel::gl {
 
 // Lit solids: cubes and frustums, lit per vertex like the fixed pipeline (scene ambient plus one
-// positional light with attenuation, Lambert diffuse, no specular). With INSTANCED the model
-// matrix and diffuse colour come per instance; otherwise from uniforms. A texture is applied as
-// a decal: its own colour wherever it is opaque. An instance may be pulled towards the eye along
-// its rays by a fraction of its distance, as lines are (see below).
+// positional light with attenuation, Lambert diffuse, no specular). The model matrix, diffuse
+// colour and pull come per instance for the cubes drawn together, and as constant attribute
+// values for a solid drawn on its own. A texture is applied as a decal: its own colour wherever
+// it is opaque. An instance may be pulled towards the eye along its rays by a fraction of its
+// distance, as lines are (see below).
 inline constexpr const char* kLitVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-#if INSTANCED
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in vec4 aDiffuse;
 layout(location = 9) in float aPull;
-#else
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
-uniform vec4 uDiffuse;
-#endif
 uniform mat4 uViewProjection;
 uniform vec3 uEye;
 uniform vec4 uMaterialAmbient;
@@ -47,23 +42,12 @@ vec4 Shade(vec3 n, vec3 p, vec4 ambient, vec4 diffuse) {
 }
 
 void main() {
-#if INSTANCED
-  mat4 model = aModel;
-  mat3 normalMatrix = transpose(inverse(mat3(aModel)));
-  vec4 diffuse = aDiffuse;
-#else
-  mat4 model = uModel;
-  mat3 normalMatrix = uNormalMatrix;
-  vec4 diffuse = uDiffuse;
-#endif
-  vec4 world = model * vec4(aPosition, 1.0);
-  vec3 n = normalize(normalMatrix * aNormal);
-  vColor = Shade(n, world.xyz, uMaterialAmbient, diffuse);
+  vec4 world = aModel * vec4(aPosition, 1.0);
+  vec3 n = normalize(transpose(inverse(mat3(aModel))) * aNormal);
+  vColor = Shade(n, world.xyz, uMaterialAmbient, aDiffuse);
   vUv = aUv;
-#if INSTANCED
   // Node cubes move towards the eye with their lines, so that the surface does not cover them.
-  world.xyz = uEye + (world.xyz - uEye) * (1.0 - aPull);
-#endif
+  if (aPull != 0.0) world.xyz = uEye + (world.xyz - uEye) * (1.0 - aPull);
   gl_Position = uViewProjection * world;
 }
 )";
