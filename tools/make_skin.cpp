@@ -45,7 +45,7 @@ constexpr TFrameStyle kButtonDown{{170, 188, 208}, {70, 92, 128},   {124, 146, 1
                                   {214, 226, 238}, {190, 204, 222}, {146, 164, 188}};
 
 void Put(TGLImage& image, int x, int y, TRgb c) {
-  std::uint8_t* p = &image.Rgba[static_cast<std::size_t>((y * image.Width + x) * 4)];
+  std::uint8_t* p = &image.Pixels[static_cast<std::size_t>((y * image.Width + x) * 4)];
   p[0] = static_cast<std::uint8_t>(c.r);
   p[1] = static_cast<std::uint8_t>(c.g);
   p[2] = static_cast<std::uint8_t>(c.b);
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   TGLImage image;
   image.Width = kSize;
   image.Height = kSize;
-  image.Rgba.resize(static_cast<std::size_t>(kSize * kSize * 4));
+  image.Pixels.resize(static_cast<std::size_t>(kSize * kSize * 4));
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) Put(image, x, y, kBackground);
   }

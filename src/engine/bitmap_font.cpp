@@ -186,16 +186,15 @@ bool TGLWindowsBitmapFont::TImpl::Load(const std::string& fontFile, int index, i
   }
   atlasImage.Width = atlasWidth;
   atlasImage.Height = (y + shelf + kPad + 3) / 4 * 4;
-  atlasImage.Rgba.assign(static_cast<std::size_t>(atlasImage.Width * atlasImage.Height) * 4, 0);
+  atlasImage.Layout = TPixelLayout::coverage;
+  atlasImage.Pixels.assign(static_cast<std::size_t>(atlasImage.Width * atlasImage.Height), 0);
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const TGlyph& g = glyphs[i];
     for (int gy = 0; gy < g.height; ++gy) {
-      for (int gx = 0; gx < g.width; ++gx) {
-        std::uint8_t* p = &atlasImage.Rgba[static_cast<std::size_t>(
-            ((g.atlasY + gy) * atlasImage.Width + g.atlasX + gx) * 4)];
-        p[0] = p[1] = p[2] = 255;
-        p[3] = bitmaps[i][static_cast<std::size_t>(gy * g.width + gx)];
-      }
+      std::copy_n(
+          &bitmaps[i][static_cast<std::size_t>(gy * g.width)], g.width,
+          &atlasImage
+               .Pixels[static_cast<std::size_t>((g.atlasY + gy) * atlasImage.Width + g.atlasX)]);
     }
   }
   atlasImage.Version = 1;
@@ -230,7 +229,8 @@ void TGLWindowsBitmapFont::EnsureLoaded() {
   impl_->ascent = std::max(0, charHeight_ * 3 / 4);
   impl_->atlasImage.Width = 1;
   impl_->atlasImage.Height = 1;
-  impl_->atlasImage.Rgba.assign(4, 0);
+  impl_->atlasImage.Layout = TPixelLayout::coverage;
+  impl_->atlasImage.Pixels.assign(1, 0);
   impl_->atlasImage.Version = 1;
 }
 

@@ -36,7 +36,8 @@ class TGLWindowsBitmapFont {
 
   // The file the face was loaded from (empty until the first use or when none was found).
   const std::string& ResolvedFile();
-  // The glyph atlas (white, coverage in the alpha channel; 1 x 1 transparent without a font).
+  // The glyph atlas: one byte of coverage a pixel, drawn as white with that alpha (1 x 1
+  // transparent without a font).
   const TGLImage& Atlas();
 
   // Appends one quad per character 32..125 of text (a space's quad is empty), the first line's

@@ -144,11 +144,11 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, TGLImage& out, std::s
   TGLImage image;
   image.Width = static_cast<int>(width);
   image.Height = static_cast<int>(height);
-  image.Rgba.resize(static_cast<std::size_t>(width * height * 4));
+  image.Pixels.resize(static_cast<std::size_t>(width * height * 4));
   for (std::int64_t y = 0; y < height; ++y) {
     const std::int64_t fileRow = topDown ? y : height - 1 - y;
     const std::uint8_t* src = data + pixelOffset + fileRow * stride;
-    std::uint8_t* dst = image.Rgba.data() + y * width * 4;
+    std::uint8_t* dst = image.Pixels.data() + y * width * 4;
     for (std::int64_t x = 0; x < width; ++x, dst += 4) {
       if (bits == 24) {
         const std::uint8_t* p = src + x * 3;
@@ -217,7 +217,7 @@ std::vector<std::uint8_t> EncodeBmp24(const TGLImage& image) {
   put32(38, 2835);  // 72 dots per inch
   put32(42, 2835);
   for (std::size_t y = 0; y < h; ++y) {
-    const std::uint8_t* src = image.Rgba.data() + (h - 1 - y) * w * 4;
+    const std::uint8_t* src = image.Pixels.data() + (h - 1 - y) * w * 4;
     std::uint8_t* dst = out.data() + offset + y * stride;
     for (std::size_t x = 0; x < w; ++x) {
       dst[3 * x + 0] = src[4 * x + 2];

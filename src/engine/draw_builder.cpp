@@ -249,16 +249,17 @@ void TDrawDataBuilder::LightSeas() {
 
 int TDrawDataBuilder::Picture(const TGLImage* image) {
   if (image == nullptr || image->Width <= 0 || image->Height <= 0 ||
-      image->Rgba.size() < static_cast<std::size_t>(image->Width) * image->Height * 4) {
+      image->Pixels.size() <
+          static_cast<std::size_t>(image->Width) * image->Height * BytesPerPixel(image->Layout)) {
     return -1;
   }
   for (std::size_t i = 0; i < pictureImages_.size(); ++i) {
     if (pictureImages_[i] == image) return static_cast<int>(i);
   }
   pictureImages_.push_back(image);
-  out_->pictures.push_back(
-      TPictureRef{static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(image)),
-                  image->Version, image->Width, image->Height, image->Rgba.data(), Opaque(*image)});
+  out_->pictures.push_back(TPictureRef{
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(image)), image->Version,
+      image->Width, image->Height, image->Layout, image->Pixels.data(), Opaque(*image)});
   return static_cast<int>(out_->pictures.size() - 1);
 }
 
@@ -267,8 +268,10 @@ bool TDrawDataBuilder::Opaque(const TGLImage& image) {
     if (o.image != &image) continue;
     if (o.version != image.Version) {
       o = TOpacity{&image, image.Version, true};
-      for (std::size_t i = 3; i < image.Rgba.size(); i += 4)
-        o.opaque = o.opaque && image.Rgba[i] == 255;
+      // The alpha is the last byte of every pixel in either layout.
+      const std::size_t step = static_cast<std::size_t>(BytesPerPixel(image.Layout));
+      for (std::size_t i = step - 1; i < image.Pixels.size(); i += step)
+        o.opaque = o.opaque && image.Pixels[i] == 255;
     }
     return o.opaque;
   }

@@ -56,14 +56,24 @@ inline constexpr std::uint16_t kMeshIndices[kMeshIndexCount] = {
     0,  1,  2,  0,  2,  3,  4,  5,  6,  4,  6,  7,  8,  9,  10, 8,  10, 11,
     12, 13, 14, 12, 14, 15, 16, 17, 18, 16, 18, 19, 20, 21, 22, 20, 22, 23};
 
-// A picture to draw from. Its pixels (RGBA, rows from the top) stay where their owner keeps
-// them while the frame is drawn; Id tells one picture from another, and Version changes
-// whenever the pixels do.
+// How a picture's pixels are laid out in memory, rows from the top.
+enum class TPixelLayout {
+  rgba,      // four bytes a pixel: red, green, blue, alpha
+  coverage,  // one byte a pixel: the alpha of a white pixel, as glyphs are drawn
+};
+
+inline constexpr int BytesPerPixel(TPixelLayout layout) {
+  return layout == TPixelLayout::coverage ? 1 : 4;
+}
+
+// A picture to draw from. Its pixels stay where their owner keeps them while the frame is
+// drawn; Id tells one picture from another, and Version changes whenever the pixels do.
 struct TPictureRef {
   std::uint64_t id = 0;
   std::uint32_t version = 0;
   int width = 0, height = 0;
-  const std::uint8_t* rgba = nullptr;
+  TPixelLayout layout = TPixelLayout::rgba;
+  const std::uint8_t* pixels = nullptr;
   bool opaque = true;  // every pixel has full alpha
 };
 

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/draw_data.h"
+
 namespace vantrel {
 
 enum class TObjectKind : std::uint8_t {
@@ -90,12 +92,13 @@ class TGLDummyCube : public TGLBaseSceneObject {
       : TGLBaseSceneObject(TObjectKind::dummyCube, std::move(name)) {}
 };
 
-// An RGBA picture held in memory, rows from the top. Version changes whenever the pixels do,
-// so that a renderer uploads it again only then.
+// A picture held in memory, rows from the top, RGBA unless its layout says otherwise. Version
+// changes whenever the pixels do, so that a renderer uploads it again only then.
 struct TGLImage {
   int Width = 0;
   int Height = 0;
-  std::vector<std::uint8_t> Rgba;
+  TPixelLayout Layout = TPixelLayout::rgba;
+  std::vector<std::uint8_t> Pixels;
   std::uint32_t Version = 0;
 };
 

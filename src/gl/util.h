@@ -68,6 +68,7 @@ class TTextureCache {
     std::uint32_t version = 0;
     int width = 0;
     int height = 0;
+    TPixelLayout layout = TPixelLayout::rgba;
   };
   std::vector<TEntry> entries_;
 };

@@ -60,13 +60,13 @@ std::shared_ptr<TGLImage> NewPicture(int width, int height) {
   auto image = std::make_shared<TGLImage>();
   image->Width = width;
   image->Height = height;
-  image->Rgba.resize(static_cast<std::size_t>(width * height) * 4);
+  image->Pixels.resize(static_cast<std::size_t>(width * height) * 4);
   image->Version = 1;
   return image;
 }
 
 void Put(TGLImage& image, int x, int y, TRgb c) {
-  std::uint8_t* p = &image.Rgba[static_cast<std::size_t>((y * image.Width + x) * 4)];
+  std::uint8_t* p = &image.Pixels[static_cast<std::size_t>((y * image.Width + x) * 4)];
   const TRgb v = glm::clamp(c, 0.0f, 255.0f);
   p[0] = static_cast<std::uint8_t>(v.r + 0.5f);
   p[1] = static_cast<std::uint8_t>(v.g + 0.5f);

@@ -86,7 +86,7 @@ TEST_F(RenderTest, DecalTextureShowsThePictureUnlitOncePerFace) {
   auto picture = std::make_shared<TGLImage>();
   picture->Width = 2;
   picture->Height = 1;
-  picture->Rgba = {30, 200, 90, 255, 200, 40, 160, 255};
+  picture->Pixels = {30, 200, 90, 255, 200, 40, 160, 255};
   picture->Version = 1;
   TGLCube* cube = root_.AddNewChild<TGLCube>();
   cube->Position = {3.0f, 0.0f, -3.0f};
@@ -111,14 +111,14 @@ TEST_F(RenderTest, DecalTextureShowsThePictureUnlitOncePerFace) {
 TEST_F(RenderTest, ChangedPictureIsUploadedAgainAndShown) {
   auto picture = std::make_shared<TGLImage>();
   picture->Width = picture->Height = 1;
-  picture->Rgba = {255, 0, 0, 255};
+  picture->Pixels = {255, 0, 0, 255};
   picture->Version = 1;
   TGLCube* cube = root_.AddNewChild<TGLCube>();
   cube->Position = {3.0f, 0.0f, -3.0f};
   cube->Material.Texture = picture;
   const glm::ivec2 px = PixelOf({3.0f, 0.5f, -3.0f});
   EXPECT_TRUE(Draw().Is(px.x, px.y, {255, 0, 0}));
-  picture->Rgba = {0, 0, 255, 255};
+  picture->Pixels = {0, 0, 255, 255};
   ++picture->Version;
   EXPECT_TRUE(Draw().Is(px.x, px.y, {0, 0, 255}));
   EXPECT_EQ(Stats().textureUploads, 1);
@@ -433,7 +433,7 @@ TEST_F(RenderTest, UnchangedSceneUploadsNothingInTheNextFrame) {
   field->YSamplingScale = {-2.5f, 11.5f, 0.2f, 0.0f};
   auto picture = std::make_shared<TGLImage>();
   picture->Width = picture->Height = 1;
-  picture->Rgba = {10, 20, 30, 255};
+  picture->Pixels = {10, 20, 30, 255};
   TGLCube* floor = root_.AddNewChild<TGLCube>();
   floor->Material.Texture = picture;
   floor->Position = {0.0f, -0.9f, 0.0f};

@@ -42,7 +42,7 @@ TEST(BitmapFont, MissingFaceFallsBackToAnInstalledFileOfTheAskedWeight) {
   const auto ink = [](TGLWindowsBitmapFont& f) {
     const TGLImage& atlas = f.Atlas();
     double sum = 0;
-    for (std::size_t i = 3; i < atlas.Rgba.size(); i += 4) sum += atlas.Rgba[i];
+    for (std::uint8_t coverage : atlas.Pixels) sum += coverage;
     return sum / (f.CharHeight() * f.CharHeight());
   };
   EXPECT_GT(ink(bold), 1.15 * ink(regular));
@@ -64,11 +64,12 @@ TEST(BitmapFont, EveryGlyphStaysInsideTheCellAndTheFaceFillsMostOfIt) {
   }
 }
 
-TEST(BitmapFont, GlyphsAreWhiteCoverageInTheAtlasAndDrawnOneToOne) {
+TEST(BitmapFont, GlyphsAreCoverageInTheAtlasAndDrawnOneToOne) {
   TGLWindowsBitmapFont font("MS Sans Serif", 13, false);
   const TGLImage& atlas = font.Atlas();
   ASSERT_GT(atlas.Width, 0);
-  ASSERT_EQ(atlas.Rgba.size(), static_cast<std::size_t>(atlas.Width * atlas.Height * 4));
+  ASSERT_EQ(atlas.Layout, TPixelLayout::coverage);
+  ASSERT_EQ(atlas.Pixels.size(), static_cast<std::size_t>(atlas.Width * atlas.Height));
   const std::string text = AllDrawable();
   const auto quads = Layout(font, text);
   ASSERT_EQ(quads.size(), text.size());
@@ -82,9 +83,7 @@ TEST(BitmapFont, GlyphsAreWhiteCoverageInTheAtlasAndDrawnOneToOne) {
     int covered = 0;
     for (int y = static_cast<int>(q.uv0.y); y < static_cast<int>(q.uv1.y); ++y) {
       for (int x = static_cast<int>(q.uv0.x); x < static_cast<int>(q.uv1.x); ++x) {
-        const std::uint8_t* p = &atlas.Rgba[static_cast<std::size_t>((y * atlas.Width + x) * 4)];
-        EXPECT_TRUE(p[0] == 255 && p[1] == 255 && p[2] == 255);
-        covered += p[3] > 0;
+        covered += atlas.Pixels[static_cast<std::size_t>(y * atlas.Width + x)] > 0;
       }
     }
     // Only the space is blank.

@@ -53,7 +53,7 @@ bool Decode(const TBytes& bytes, TGLImage& out) {
 using TRgba = std::array<std::uint8_t, 4>;
 TRgba PixelAt(const TGLImage& img, int x, int y) {
   const std::size_t i = static_cast<std::size_t>((y * img.Width + x) * 4);
-  return {img.Rgba[i], img.Rgba[i + 1], img.Rgba[i + 2], img.Rgba[i + 3]};
+  return {img.Pixels[i], img.Pixels[i + 1], img.Pixels[i + 2], img.Pixels[i + 3]};
 }
 
 // The same 2 x 2 picture in every layout: red, green on top; blue, white below.
@@ -175,9 +175,9 @@ TEST(BmpEncode, RoundTripKeepsEveryPixelOfAnOddWidth) {
   src.Width = 5;
   src.Height = 3;
   for (int i = 0; i < src.Width * src.Height; ++i) {
-    src.Rgba.insert(src.Rgba.end(),
-                    {static_cast<std::uint8_t>(i * 17), static_cast<std::uint8_t>(255 - i * 13),
-                     static_cast<std::uint8_t>(i * 7 + 3), 255});
+    src.Pixels.insert(src.Pixels.end(),
+                      {static_cast<std::uint8_t>(i * 17), static_cast<std::uint8_t>(255 - i * 13),
+                       static_cast<std::uint8_t>(i * 7 + 3), 255});
   }
   const TBytes bytes = EncodeBmp24(src);
   EXPECT_EQ(bytes.size(), 54u + 16u * 3u);  // 15 bytes a row, padded to 16
@@ -186,7 +186,7 @@ TEST(BmpEncode, RoundTripKeepsEveryPixelOfAnOddWidth) {
   ASSERT_TRUE(Decode(bytes, back));
   EXPECT_EQ(back.Width, 5);
   EXPECT_EQ(back.Height, 3);
-  EXPECT_EQ(back.Rgba, src.Rgba);
+  EXPECT_EQ(back.Pixels, src.Pixels);
   EXPECT_EQ(back.Version, 5u);
 }
 

@@ -26,7 +26,7 @@ TGLImage Plain(int w, int h) {
   TGLImage img;
   img.Width = w;
   img.Height = h;
-  img.Rgba.assign(static_cast<std::size_t>(w * h * 4), 200);
+  img.Pixels.assign(static_cast<std::size_t>(w * h * 4), 200);
   return img;
 }
 
@@ -407,7 +407,7 @@ struct CommittedSkin : ::testing::Test {
     EXPECT_TRUE(LoadBmpFile(VANTREL_SOURCE_DIR "/data/GUI/DefaultSkin.bmp", skin, &why)) << why;
   }
   glm::ivec3 At(int x, int y) const {
-    const std::uint8_t* p = &skin.Rgba[static_cast<std::size_t>((y * skin.Width + x) * 4)];
+    const std::uint8_t* p = &skin.Pixels[static_cast<std::size_t>((y * skin.Width + x) * 4)];
     return {p[0], p[1], p[2]};
   }
 };

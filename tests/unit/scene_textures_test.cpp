@@ -9,7 +9,7 @@ namespace vantrel {
 namespace {
 
 glm::vec3 At(const TGLImage& img, int x, int y) {
-  const std::uint8_t* p = &img.Rgba[static_cast<std::size_t>((y * img.Width + x) * 4)];
+  const std::uint8_t* p = &img.Pixels[static_cast<std::size_t>((y * img.Width + x) * 4)];
   return {p[0], p[1], p[2]};
 }
 
@@ -40,10 +40,10 @@ TEST(ScenePictures, SizedOpaqueAndTheSameEveryTime) {
     const auto a = c.make(), b = c.make();
     ASSERT_EQ(a->Width, c.width);
     ASSERT_EQ(a->Height, c.height);
-    ASSERT_EQ(a->Rgba.size(), static_cast<std::size_t>(c.width * c.height * 4));
-    EXPECT_EQ(a->Rgba, b->Rgba);
+    ASSERT_EQ(a->Pixels.size(), static_cast<std::size_t>(c.width * c.height * 4));
+    EXPECT_EQ(a->Pixels, b->Pixels);
     EXPECT_NE(a->Version, 0u);
-    for (std::size_t i = 3; i < a->Rgba.size(); i += 4) ASSERT_EQ(a->Rgba[i], 255);
+    for (std::size_t i = 3; i < a->Pixels.size(); i += 4) ASSERT_EQ(a->Pixels[i], 255);
   }
 }
 
