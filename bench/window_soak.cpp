@@ -5,9 +5,16 @@
 // the same window, context and renderer instead, which the program itself never does (it plays
 // one game per renderer). Run by bench/soak.sh under Xvfb.
 //   vantrel_window_soak [--minutes M] [--scale S] [--min-games N] [--one-window]
-// Prints one line per game ("game N frames F seconds T rss_kb R") and a summary; exits 1 when a
-// game reported an error or stalled, or when the resident memory after the last game exceeds
-// that after the first by 1 MB or more.
+// Prints one line per game ("game N frames F seconds T rss_kb R heap_in_use_kb H") and a summary;
+// exits 1 when a game reported an error or stalled, or when the resident memory after the last
+// game exceeds that after the first by 1 MB or more.
+// The resident memory is read after each game is closed and the heap it freed is handed back
+// (ReturnStartUpHeap, as the next start-up would do anyway): the program keeps freed heap for
+// its frames' sake, and where a game's allocations land in the heap kept from the games before
+// it differs from game to game by a few megabytes of free pages. What stays then is what the
+// games left behind.
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -29,6 +36,11 @@ namespace {
 
 double RealSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Bytes of the heap in use (not free), in kB.
+long HeapInUseKb() {
+  return static_cast<long>(mallinfo2().uordblks / 1024);
 }
 
 // VmRSS of /proc/self/status in kB, or -1 where it cannot be read.
@@ -147,10 +159,11 @@ int main(int argc, char** argv) {
   for (int game = 1;; ++game) {
     const TGameResult r = PlayOneGame(lasting.get(), scale,
                                       static_cast<std::uint32_t>(20261216 + game), errors, 600.0);
+    ReturnStartUpHeap();
     rss.push_back(ResidentKb());
     frames += r.frames;
-    std::printf("game %d frames %ld seconds %.1f rss_kb %ld\n", game, r.frames, r.seconds,
-                rss.back());
+    std::printf("game %d frames %ld seconds %.1f rss_kb %ld heap_in_use_kb %ld\n", game, r.frames,
+                r.seconds, rss.back(), HeapInUseKb());
     std::fflush(stdout);
     if (!r.finished || errors.count > 0) {
       std::fprintf(stderr, "window_soak: game %d did not reach its end\n", game);
