@@ -23,6 +23,9 @@ constexpr glm::vec4 kDefaultMaterialAmbient{0.2f, 0.2f, 0.2f, 1.0f};
 // Damage rectangles closer than this many pixels are drawn as one.
 constexpr int kJoinDistance = 16;
 constexpr std::size_t kMaxRects = 8;
+// Drawn frames for which a picture no frame asks for keeps its texture (a view hidden for a
+// while uploads its pictures again when it shows).
+constexpr int kKeepUnusedTextureFrames = 600;
 
 // One float vertex attribute of an interleaved buffer: its location, number of components and
 // byte offset in the vertex.
@@ -321,6 +324,8 @@ void TGLRenderer::TImpl::Upload() {
   for (const TPictureRef& p : d.pictures) {
     pictureTextures.push_back(textures.Get(p, stats.textureUploads));
   }
+  textures.EndFrame(kKeepUnusedTextureFrames);
+  stats.texturesHeld = static_cast<int>(textures.Count());
 }
 
 // The uniforms that stay the same through the frame, set once before its rectangles.

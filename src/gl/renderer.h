@@ -13,6 +13,7 @@ struct TRenderStats {
   int drawCalls = 0;       // every draw call, in every rectangle drawn
   int bufferUploads = 0;   // buffer objects whose content was sent to the GPU
   int textureUploads = 0;  // pictures and lit seas sent to the GPU
+  int texturesHeld = 0;    // textures of pictures kept, after the frame's unused ones went
   int cubeInstances = 0;   // untextured cubes, node cubes included
   int lineSegments = 0;
   int flames = 0;

@@ -110,9 +110,10 @@ GLuint TTextureCache::Get(const TPictureRef& picture, int& uploads) {
   }
   const bool sameShape = entry != nullptr && entry->width == picture.width &&
                          entry->height == picture.height && entry->layout == picture.layout;
+  if (entry != nullptr) entry->lastFrame = frame_;
   if (sameShape && entry->version == picture.version) return entry->id;
   if (entry == nullptr) {
-    entries_.push_back(TEntry{picture.id, 0, picture.version, 0, 0, picture.layout});
+    entries_.push_back(TEntry{picture.id, 0, picture.version, 0, 0, picture.layout, frame_});
     entry = &entries_.back();
     glGenTextures(1, &entry->id);
   }
@@ -141,6 +142,17 @@ GLuint TTextureCache::Get(const TPictureRef& picture, int& uploads) {
   entry->layout = picture.layout;
   ++uploads;
   return entry->id;
+}
+
+void TTextureCache::EndFrame(int keepFrames) {
+  const auto stale = [this, keepFrames](const TEntry& e) {
+    return frame_ - e.lastFrame > static_cast<std::uint64_t>(keepFrames);
+  };
+  for (const TEntry& e : entries_) {
+    if (stale(e)) glDeleteTextures(1, &e.id);
+  }
+  std::erase_if(entries_, stale);
+  ++frame_;
 }
 
 }  // namespace vantrel::gl

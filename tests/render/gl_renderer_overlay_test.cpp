@@ -239,5 +239,32 @@ TEST_F(OverlayTest, TextsOfOneFontShareADrawCallAndUnchangedOverlaysUploadNothin
   EXPECT_EQ(Stats().drawCalls, 4 * Stats().rectangles) << "four calls in each rectangle";
 }
 
+// A renderer that outlives what it draws (one window through many games) lets go of the
+// textures of pictures no longer drawn, and uploads a picture again when it comes back.
+TEST_F(OverlayTest, APictureNotDrawnForSixHundredFramesLosesItsTextureAndComesBackWhole) {
+  viewer_->Camera = nullptr;  // overlays only
+  TGLHUDText* ticker = AddText(&root_, "0", {10.0f, 300.0f}, &big_);
+  TGLPanel* panel = AddControl<TGLPanel>(&root_, "panel", {0, 0}, {50, 50});
+  const TFrame shown = Draw();
+  const int held = Stats().texturesHeld;
+  ASSERT_EQ(held, 2) << "the skin's and the font's";
+  panel->Visible = false;
+  // Only frames that draw count: the ticker changes in every one.
+  for (int frame = 1; frame <= 600; ++frame) {
+    ticker->Text = std::to_string(frame % 10);
+    backend_->Render(*viewer_);  // not presented: the frames need not wait for the display
+    ASSERT_EQ(Stats().texturesHeld, held) << "frame " << frame;
+  }
+  ticker->Text = "1";
+  Draw();
+  EXPECT_EQ(Stats().texturesHeld, held - 1);
+  panel->Visible = true;
+  ticker->Text = "0";
+  const TFrame back = Draw();
+  EXPECT_EQ(Stats().texturesHeld, held);
+  EXPECT_EQ(Stats().textureUploads, 1);
+  EXPECT_EQ(Difference(shown, back).count, 0);
+}
+
 }  // namespace
 }  // namespace vantrel::test_support
