@@ -8,8 +8,8 @@
 #      nearly all of it waiting for the game's own clocks) starts at once, beside the rest;
 #   2. the sanitizer build (build-asan) starts at the same time at the lowest priority, then runs
 #      its tests and the fuzz targets (scripts/sanitized-tests.sh);
-#   3. meanwhile the rest of the Release build, at a lower priority than the tests, then all its
-#      other tests, several at a time (the end-to-end tests each have an Xvfb of their own).
+#   3. meanwhile the rest of the Release build, then all its other tests, several at a time (the
+#      end-to-end tests each have an Xvfb of their own).
 # The output of the stages that run beside the others is printed when each ends.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -17,10 +17,11 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 scripts/install-deps.sh --test
 
+# The unit and render tests compile in unity batches (VANTREL_UNITY_TESTS, tests/CMakeLists.txt).
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=ON -DVANTREL_BENCHMARKS=ON \
-  -DVANTREL_WERROR=ON >/dev/null
+  -DVANTREL_WERROR=ON -DVANTREL_UNITY_TESTS=ON >/dev/null
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_TESTS=ON -DVANTREL_SANITIZE=ON \
-  -DVANTREL_WERROR=ON >/dev/null
+  -DVANTREL_WERROR=ON -DVANTREL_UNITY_TESTS=ON >/dev/null
 
 logs=$(mktemp -d)
 background_pids=()
@@ -64,7 +65,7 @@ real_pace_pid=${background_pids[-1]}
 in_background "the sanitizer build, its tests and the fuzz targets" scripts/sanitized-tests.sh
 sanitized_pid=${background_pids[-1]}
 
-nice -n 10 cmake --build build -j"$jobs"
+cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j$((2 * jobs)) -E "$real_pace_test"
 
 finish "the whole game at the real pace" "$real_pace_pid"
