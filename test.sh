@@ -15,6 +15,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 jobs=$(nproc)
+# Seconds since the start, in front of each stage's end (scripts/sanitized-tests.sh too).
+export VANTREL_TEST_START=$(date +%s)
+stage_done() { echo "[$(($(date +%s) - VANTREL_TEST_START)) s] $*"; }
 scripts/install-deps.sh --test
 
 # The unit and render tests compile in unity batches (VANTREL_UNITY_TESTS, tests/CMakeLists.txt).
@@ -50,6 +53,7 @@ finish() {
   wait "$pid" || code=$?
   echo "===== $name"
   cat "$logs/$name.log"
+  stage_done "$name: done"
   if [ "$code" -ne 0 ]; then
     echo "===== $name failed (exit code $code)" >&2
     exit "$code"
@@ -58,6 +62,7 @@ finish() {
 
 real_pace_test='^e2e_whole_game_1024x768$'
 cmake --build build --target vantrel -j"$jobs"
+stage_done "the game is built"
 in_background "the whole game at the real pace" \
   ctest --test-dir build --output-on-failure -R "$real_pace_test"
 real_pace_pid=${background_pids[-1]}
@@ -66,8 +71,10 @@ in_background "the sanitizer build, its tests and the fuzz targets" scripts/sani
 sanitized_pid=${background_pids[-1]}
 
 cmake --build build -j"$jobs"
+stage_done "the Release build is done"
 ctest --test-dir build --output-on-failure -j$((2 * jobs)) -E "$real_pace_test"
+stage_done "the Release build's tests passed but the real-pace game"
 
 finish "the whole game at the real pace" "$real_pace_pid"
 finish "the sanitizer build, its tests and the fuzz targets" "$sanitized_pid"
-echo "All tests passed."
+stage_done "All tests passed."
