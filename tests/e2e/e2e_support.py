@@ -1,6 +1,9 @@
 # Shared helpers of the Python end-to-end tests: a private Xvfb, a staged copy of the game, input
-# through xdotool, screenshots through ImageMagick, bounded waits, cleanup on every path.
+# through xdotool, screenshots read straight from the X server (Xlib's XGetImage through ctypes),
+# bounded waits, cleanup on every path.
 import atexit
+import ctypes
+import ctypes.util
 import os
 import shutil
 import signal
@@ -15,17 +18,19 @@ class TestFailure(Exception):
 
 
 class Screenshot:
-    """A picture of the whole screen, read from ImageMagick's binary PPM output."""
+    """A picture of the whole screen (or of the game's window): 8-bit RGB, row after row."""
 
-    def __init__(self, data, name):
-        # P6\n<w> <h>\n255\n<rgb bytes>
-        parts = data.split(b"\n", 3)
-        if parts[0] != b"P6" or parts[2] != b"255":
-            raise TestFailure("screenshot is not an 8-bit PPM picture")
-        self.width, self.height = (int(v) for v in parts[1].split())
-        self.pixels = parts[3]
-        self.raw = data
+    def __init__(self, width, height, pixels, name):
+        if len(pixels) != width * height * 3:
+            raise TestFailure(f"screenshot of {width}x{height} has {len(pixels)} bytes")
+        self.width, self.height = width, height
+        self.pixels = pixels
         self.name = name
+
+    @property
+    def raw(self):
+        """The picture as a binary PPM file."""
+        return b"P6\n%d %d\n255\n" % (self.width, self.height) + self.pixels
 
     def pixel(self, x, y):
         i = (y * self.width + x) * 3
@@ -44,6 +49,120 @@ class Screenshot:
 
 def colour_near(a, b, tolerance):
     return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+class _XImage(ctypes.Structure):
+    # The leading fields of Xlib's XImage, up to the colour masks.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_char)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_X_IO_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)
+
+
+class ScreenReader:
+    """Reads the pixels of the root window or of one window of an X server, as they are: the
+    server's own colours, the pointer not drawn. One connection for the whole test; an X error
+    (a window gone, say) fails the picture instead of ending the test's process. A lost
+    connection cannot be survived (Xlib ends the process after its handler): on_lost(reason) is
+    called first, to clean up and report."""
+
+    _ZPIXMAP = 2
+    _ALL_PLANES = 0xFFFFFFFFFFFFFFFF
+
+    def __init__(self, display, on_lost):
+        path = ctypes.util.find_library("X11")
+        if path is None:
+            raise TestFailure("libX11 not found")
+        x = ctypes.CDLL(path)
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        uint_out = ctypes.POINTER(ctypes.c_uint)
+        int_out = ctypes.POINTER(ctypes.c_int)
+        x.XGetGeometry.restype = ctypes.c_int
+        x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                   int_out, int_out, uint_out, uint_out, uint_out, uint_out]
+        x.XGetImage.restype = ctypes.POINTER(_XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XDestroyImage.restype = ctypes.c_int
+        x.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XSetErrorHandler.restype = ctypes.c_void_p
+        x.XSetErrorHandler.argtypes = [_X_ERROR_HANDLER]
+        x.XSetIOErrorHandler.restype = ctypes.c_void_p
+        x.XSetIOErrorHandler.argtypes = [_X_IO_ERROR_HANDLER]
+        self._x = x
+        self._errors = 0
+
+        def on_error(_display, _event):
+            self._errors += 1
+            return 0
+
+        def on_io_error(_display):
+            on_lost(f"the connection to the X server {display} was lost")
+            return 0
+        # Kept alive as long as the reader: Xlib holds only the function pointers.
+        self._on_error = _X_ERROR_HANDLER(on_error)
+        self._on_io_error = _X_IO_ERROR_HANDLER(on_io_error)
+        x.XSetErrorHandler(self._on_error)
+        x.XSetIOErrorHandler(self._on_io_error)
+        self._display = x.XOpenDisplay(display.encode())
+        if not self._display:
+            raise TestFailure(f"cannot open display {display} to read the screen")
+        self._root = x.XDefaultRootWindow(self._display)
+
+    def close(self):
+        if self._display:
+            self._x.XCloseDisplay(self._display)
+            self._display = None
+
+    def read(self, window=None):
+        """(width, height, RGB bytes) of the window with the given id, or of the whole screen."""
+        x = self._x
+        drawable = int(window, 0) if window is not None else self._root
+        self._errors = 0
+        root = ctypes.c_ulong()
+        left, top = ctypes.c_int(), ctypes.c_int()
+        width, height, border, depth = (ctypes.c_uint() for _ in range(4))
+        if not x.XGetGeometry(self._display, drawable, ctypes.byref(root), ctypes.byref(left),
+                              ctypes.byref(top), ctypes.byref(width), ctypes.byref(height),
+                              ctypes.byref(border), ctypes.byref(depth)) or self._errors:
+            raise TestFailure(f"cannot read the size of {window or 'the screen'}")
+        w, h = width.value, height.value
+        image_ptr = x.XGetImage(self._display, drawable, 0, 0, w, h, self._ALL_PLANES,
+                                self._ZPIXMAP)
+        x.XSync(self._display, 0)
+        if not image_ptr or self._errors:
+            raise TestFailure(f"cannot read the pixels of {window or 'the screen'}")
+        try:
+            image = image_ptr.contents
+            # The only layout Xvfb's 24-bit screens give: 32 bits a pixel, least significant
+            # byte first, blue in the low byte.
+            layout = (image.bits_per_pixel, image.byte_order, image.red_mask, image.green_mask,
+                      image.blue_mask)
+            if layout != (32, 0, 0xFF0000, 0x00FF00, 0x0000FF):
+                raise TestFailure(f"screen pixels in an unexpected layout {layout}")
+            stride = image.bytes_per_line
+            data = ctypes.string_at(image.data, stride * h)
+        finally:
+            x.XDestroyImage(image_ptr)
+        if stride != w * 4:
+            data = b"".join(data[y * stride:y * stride + w * 4] for y in range(h))
+        rgb = bytearray(w * h * 3)
+        rgb[0::3] = data[2::4]
+        rgb[1::3] = data[1::4]
+        rgb[2::3] = data[0::4]
+        return w, h, bytes(rgb)
 
 
 class Session:
@@ -66,6 +185,7 @@ class Session:
         self.display = None
         # The game's window when it plays in one: pictures and pointer are then the window's.
         self.window = None
+        self.screen = None
         self.shot_number = 0
         self.recent = []
         atexit.register(self.cleanup)
@@ -145,6 +265,9 @@ class Session:
         return code
 
     def cleanup(self):
+        if self.screen is not None:
+            self.screen.close()
+            self.screen = None
         for proc in (self.game, self.xvfb):
             if proc is not None and proc.poll() is None:
                 proc.kill()
@@ -184,11 +307,18 @@ class Session:
                 raise TestFailure(f"timed out after {seconds} s waiting for the game's window")
             time.sleep(0.1)
 
+    def _screen_lost(self, reason):
+        # Called from inside Xlib, which ends the process once this returns.
+        print(f"FAIL: {reason}", file=sys.stderr, flush=True)
+        self.screen = None
+        self.cleanup()
+
     def screenshot(self, name):
-        data = subprocess.run(["import", "-window", self.window or "root", "-depth", "8", "ppm:-"],
-                              env=self.env(), check=True, stdout=subprocess.PIPE).stdout
+        if self.screen is None:
+            self.screen = ScreenReader(self.display, self._screen_lost)
+        width, height, pixels = self.screen.read(self.window)
         self.shot_number += 1
-        shot = Screenshot(data, f"{self.shot_number:04d}-{name}")
+        shot = Screenshot(width, height, pixels, f"{self.shot_number:04d}-{name}")
         # The last few pictures are kept in memory for a failure report.
         self.recent = (self.recent + [shot])[-6:]
         return shot

@@ -39,7 +39,10 @@ printf 'not a picture' >"$elsewhere/data/GUI/DefaultSkin.bmp"
 mkdir -p "$WORK_DIR/game"
 ln -s "$root/usr/share/games/vantrel/data" "$WORK_DIR/game/data"
 start_xvfb 1024 768
-(cd "$elsewhere" && exec env -u HOME XDG_DATA_HOME="$WORK_DIR/xdg" "$root/usr/games/vantrel" --demo) \
+# At the real pace, as in test_demo.sh: at the tests' faster pace the demo leaves the menu within
+# a fraction of a second, often before the first screenshot can see it.
+(cd "$elsewhere" && exec env -u HOME XDG_DATA_HOME="$WORK_DIR/xdg" VANTREL_TIME_SCALE= \
+  "$root/usr/games/vantrel" --demo) \
   >"$WORK_DIR/game.out" 2>"$WORK_DIR/game.err" &
 GAME_PID=$!
 wait_for_menu

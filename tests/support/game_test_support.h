@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "fake_clocks.h"
 #include "game/game_state.h"
+#include "game/ship_rules.h"
 
 namespace vantrel::test_support {
 
@@ -41,6 +44,10 @@ inline void ExpectSameState(const TGameState& a, const TGameState& expected) {
   EXPECT_EQ(a.placeLarge, expected.placeLarge);
   EXPECT_EQ(a.placeGigantic, expected.placeGigantic);
   EXPECT_EQ(a.gameStarted, expected.gameStarted);
+}
+
+inline bool Contains(const std::vector<TCell>& cells, TCell cell) {
+  return std::find(cells.begin(), cells.end(), cell) != cells.end();
 }
 
 // Both sides as start-up leaves them, the turn timer at 2.0.

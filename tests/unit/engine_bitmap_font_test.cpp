@@ -10,12 +10,12 @@
 namespace vantrel {
 namespace {
 
-const glm::vec4 kRed{1, 0, 0, 1};
+const glm::vec4 kRedText{1, 0, 0, 1};
 
 std::vector<TOverlayQuad> Layout(TGLWindowsBitmapFont& font, const std::string& text,
                                  glm::vec2 origin = {0, 0}) {
   std::vector<TOverlayQuad> quads;
-  font.LayoutText(text, origin, kRed, quads);
+  font.LayoutText(text, origin, kRedText, quads);
   return quads;
 }
 
@@ -77,7 +77,7 @@ TEST(BitmapFont, GlyphsAreCoverageInTheAtlasAndDrawnOneToOne) {
     const TOverlayQuad& q = quads[i];
     SCOPED_TRACE(text[i]);
     EXPECT_EQ(q.p1 - q.p0, q.uv1 - q.uv0);
-    EXPECT_EQ(q.color, kRed);
+    EXPECT_EQ(q.color, kRedText);
     ASSERT_TRUE(q.uv0.x >= 0 && q.uv0.y >= 0 && q.uv1.x <= static_cast<float>(atlas.Width) &&
                 q.uv1.y <= static_cast<float>(atlas.Height));
     int covered = 0;
@@ -145,8 +145,8 @@ TEST(BitmapFont, WithoutAFontFileTextsLayOutAsEmptyQuadsAndTheProblemIsReportedO
     if (withReport) font.ErrorReport = &errors;
     ::testing::internal::CaptureStderr();
     std::vector<TOverlayQuad> quads;
-    font.LayoutText("Ok\n\rOk", {5, 5}, kRed, quads);
-    font.LayoutText("Again", {5, 5}, kRed, quads);
+    font.LayoutText("Ok\n\rOk", {5, 5}, kRedText, quads);
+    font.LayoutText("Again", {5, 5}, kRedText, quads);
     const glm::vec2 extent = font.TextExtent("Ok\rOk");
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(quads.size(), 9u);

@@ -12,6 +12,7 @@
 namespace vantrel {
 namespace {
 
+using test_support::Contains;
 using test_support::ExpectSameState;
 using test_support::NewGameState;
 using test_support::SameGrid;
@@ -109,10 +110,6 @@ const RuleCase kComputerRules[] = {
      {{6, 4}, {6, 3}, {6, 2}, {6, 1}},
      {{6, 0}, {5, 4}, {7, 4}}},
 };
-
-bool Contains(const std::vector<TCell>& cells, TCell cell) {
-  return std::find(cells.begin(), cells.end(), cell) != cells.end();
-}
 
 TEST(ComputerShipRules, EachRowTakesItsAnchorRangeAndTestsItsListedCells) {
   for (const RuleCase& c : kComputerRules) {

@@ -12,6 +12,7 @@
 namespace vantrel {
 namespace {
 
+using test_support::Contains;
 using test_support::ExpectSameState;
 using test_support::NewGameState;
 using test_support::SameGrid;
@@ -25,10 +26,6 @@ TGameState PlacingState(TShipClass shipClass, bool rotated) {
   state.placeLarge = shipClass == TShipClass::large;
   state.placeGigantic = shipClass == TShipClass::gigantic;
   return state;
-}
-
-bool Contains(const std::vector<TCell>& cells, TCell cell) {
-  return std::find(cells.begin(), cells.end(), cell) != cells.end();
 }
 
 struct FootprintCase {
