@@ -1,4 +1,4 @@
-// The highest resident memory of the running process, for the benchmarks' memory figures.
+// The resident memory of the running process, for the benchmarks' memory figures.
 #pragma once
 
 #include <cstdio>
@@ -7,17 +7,29 @@
 
 namespace vantrel {
 
-// VmHWM of /proc/self/status in kB, or -1 where it cannot be read.
-inline long PeakResidentKb() {
+// The field of /proc/self/status named `field` (with its colon, as "VmRSS:") in kB, or -1 where
+// it cannot be read.
+inline long ProcessStatusKb(const char* field) {
   std::FILE* f = std::fopen("/proc/self/status", "r");
   if (f == nullptr) return -1;
+  const std::size_t length = std::strlen(field);
   char line[256];
   long kb = -1;
   while (std::fgets(line, sizeof line, f) != nullptr) {
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
+    if (std::strncmp(line, field, length) == 0) kb = std::strtol(line + length, nullptr, 10);
   }
   std::fclose(f);
   return kb;
+}
+
+// The highest resident memory so far (VmHWM).
+inline long PeakResidentKb() {
+  return ProcessStatusKb("VmHWM:");
+}
+
+// The resident memory now (VmRSS).
+inline long ResidentKb() {
+  return ProcessStatusKb("VmRSS:");
 }
 
 }  // namespace vantrel

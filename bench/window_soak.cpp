@@ -29,6 +29,7 @@
 #include "app/heap_policy.h"
 #include "app/time_scale.h"
 #include "app/unit1.h"
+#include "peak_resident.h"
 #include "sdl/viewer_backend.h"
 
 namespace vantrel {
@@ -41,19 +42,6 @@ double RealSeconds() {
 // Bytes of the heap in use (not free), in kB.
 long HeapInUseKb() {
   return static_cast<long>(mallinfo2().uordblks / 1024);
-}
-
-// VmRSS of /proc/self/status in kB, or -1 where it cannot be read.
-long ResidentKb() {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (f == nullptr) return -1;
-  char line[256];
-  long kb = -1;
-  while (std::fgets(line, sizeof line, f) != nullptr) {
-    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
-  }
-  std::fclose(f);
-  return kb;
 }
 
 // Every game's form draws through the one real backend, which keeps its window, context and

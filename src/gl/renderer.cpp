@@ -386,7 +386,6 @@ void TGLRenderer::TImpl::DrawMesh(const TMeshDraw& d) {
     glVertexAttrib4fv(kModelAttribute + column, glm::value_ptr(d.model[column]));
   }
   glVertexAttrib4fv(kDiffuseAttribute, glm::value_ptr(d.diffuse));
-  glVertexAttrib1f(kPullAttribute, 0.0f);
   glUniform1i(lit.textured, texture != 0 ? 1 : 0);
   if (texture != 0) {
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -482,6 +481,7 @@ void TGLRenderer::TImpl::DrawScene(const TScreenRect& clip) {
     glEnable(GL_CULL_FACE);
     glUseProgram(litProgram);
     glBindVertexArray(meshVao);
+    glVertexAttrib1f(kPullAttribute, 0.0f);  // solids drawn alone stay where they are
     for (const TMeshDraw& m : d.meshes) {
       if (m.rect.Meets(clip)) DrawMesh(m);
     }
