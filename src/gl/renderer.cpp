@@ -127,14 +127,14 @@ struct TGLRenderer::TImpl {
     std::array<TScreenRect, kMaxRects + 1> rects{};
   };
 
-  GLuint litProgram = 0, seaProgram = 0, lineProgram = 0, flameProgram = 0, overlayProgram = 0;
+  GLuint litProgram = 0, seaProgram = 0, screenProgram = 0, flameProgram = 0;
   TLitUniforms lit{};
   GLint seaViewProjection = -1, seaModel = -1, seaExtent = -1, seaHeight = -1, seaLit = -1,
         seaSamples = -1, seaOrigin = -1, seaStep = -1;
-  GLint lineView = -1, lineProjection = -1, lineViewport = -1;
+  GLint screenScene = -1, screenView = -1, screenProjection = -1, screenViewport = -1,
+        screenTextureSize = -1, screenTexture = -1;
   GLint flameView = -1, flameProjection = -1, flameBase = -1, flameSize = -1, flameInner = -1,
         flameOuter = -1, flameTime = -1, flameIntensity = -1;
-  GLint overlayViewport = -1, overlayTextureSize = -1, overlayTexture = -1;
   GLuint linearSampler = 0, nearestSampler = 0;
 
   GLuint meshIbo = 0, meshVao = 0, cubeInstancedVao = 0, nodeCubeVao = 0, lineVao = 0,
@@ -172,13 +172,12 @@ struct TGLRenderer::TImpl {
 
 TGLRenderer::TImpl::TImpl() {
   // Mesa keeps over a megabyte per linked program (its intermediate code and the software
-  // rasteriser's shader state), so the programs are few: one for all lit solids.
+  // rasteriser's shader state), so the programs are few: one for all lit solids, one for the
+  // line segments and the overlays.
   litProgram = gl::BuildProgram("lit", gl::kLitVertexShader, gl::kLitFragmentShader);
   seaProgram = gl::BuildProgram("sea", gl::kSeaVertexShader, gl::kSeaFragmentShader);
-  lineProgram = gl::BuildProgram("line", gl::kLineVertexShader, gl::kLineFragmentShader);
+  screenProgram = gl::BuildProgram("screen", gl::kScreenVertexShader, gl::kScreenFragmentShader);
   flameProgram = gl::BuildProgram("flame", gl::kFlameVertexShader, gl::kFlameFragmentShader);
-  overlayProgram =
-      gl::BuildProgram("overlay", gl::kOverlayVertexShader, gl::kOverlayFragmentShader);
   // Every program is built: the compiler's resources (Mesa keeps several megabytes of built-in
   // functions for it) may go.
   gl::ReleaseShaderCompiler();
@@ -191,9 +190,12 @@ TGLRenderer::TImpl::TImpl() {
   seaSamples = glGetUniformLocation(seaProgram, "uSamples");
   seaOrigin = glGetUniformLocation(seaProgram, "uOrigin");
   seaStep = glGetUniformLocation(seaProgram, "uStep");
-  lineView = glGetUniformLocation(lineProgram, "uView");
-  lineProjection = glGetUniformLocation(lineProgram, "uProjection");
-  lineViewport = glGetUniformLocation(lineProgram, "uViewport");
+  screenScene = glGetUniformLocation(screenProgram, "uScene");
+  screenView = glGetUniformLocation(screenProgram, "uView");
+  screenProjection = glGetUniformLocation(screenProgram, "uProjection");
+  screenViewport = glGetUniformLocation(screenProgram, "uViewport");
+  screenTextureSize = glGetUniformLocation(screenProgram, "uTextureSize");
+  screenTexture = glGetUniformLocation(screenProgram, "uTexture");
   flameView = glGetUniformLocation(flameProgram, "uView");
   flameProjection = glGetUniformLocation(flameProgram, "uProjection");
   flameBase = glGetUniformLocation(flameProgram, "uBase");
@@ -202,15 +204,12 @@ TGLRenderer::TImpl::TImpl() {
   flameOuter = glGetUniformLocation(flameProgram, "uOuterColor");
   flameTime = glGetUniformLocation(flameProgram, "uTime");
   flameIntensity = glGetUniformLocation(flameProgram, "uIntensity");
-  overlayViewport = glGetUniformLocation(overlayProgram, "uViewport");
-  overlayTextureSize = glGetUniformLocation(overlayProgram, "uTextureSize");
-  overlayTexture = glGetUniformLocation(overlayProgram, "uTexture");
   glUseProgram(litProgram);
   glUniform1i(lit.texture, 0);
   glUniform4fv(lit.materialAmbient, 1, glm::value_ptr(kDefaultMaterialAmbient));
   glUniform1i(lit.textured, 0);
-  glUseProgram(overlayProgram);
-  glUniform1i(overlayTexture, 0);
+  glUseProgram(screenProgram);
+  glUniform1i(screenTexture, 0);
   glUseProgram(seaProgram);
   glUniform1i(seaLit, 0);
 
@@ -276,7 +275,7 @@ TGLRenderer::TImpl::~TImpl() {
   glDeleteBuffers(1, &meshIbo);
   const GLuint samplers[] = {linearSampler, nearestSampler};
   glDeleteSamplers(2, samplers);
-  for (GLuint p : {litProgram, seaProgram, lineProgram, flameProgram, overlayProgram}) {
+  for (GLuint p : {litProgram, seaProgram, screenProgram, flameProgram}) {
     glDeleteProgram(p);
   }
 }
@@ -331,6 +330,9 @@ void TGLRenderer::TImpl::Upload() {
 // The uniforms that stay the same through the frame, set once before its rectangles.
 void TGLRenderer::TImpl::SetFrameUniforms() {
   const TDrawData& d = *data;
+  // Overlays are drawn with or without a camera.
+  glUseProgram(screenProgram);
+  glUniform2f(screenViewport, static_cast<float>(viewWidth), static_cast<float>(viewHeight));
   if (!d.hasCamera) return;
   const glm::mat4 viewProjection = projection * view;
   glUseProgram(litProgram);
@@ -344,15 +346,12 @@ void TGLRenderer::TImpl::SetFrameUniforms() {
   glUniform3fv(lit.attenuation, 1, glm::value_ptr(d.light.attenuation));
   glUseProgram(seaProgram);
   glUniformMatrix4fv(seaViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUseProgram(lineProgram);
-  glUniformMatrix4fv(lineView, 1, GL_FALSE, glm::value_ptr(view));
-  glUniformMatrix4fv(lineProjection, 1, GL_FALSE, glm::value_ptr(projection));
-  glUniform2f(lineViewport, static_cast<float>(viewWidth), static_cast<float>(viewHeight));
+  glUseProgram(screenProgram);
+  glUniformMatrix4fv(screenView, 1, GL_FALSE, glm::value_ptr(view));
+  glUniformMatrix4fv(screenProjection, 1, GL_FALSE, glm::value_ptr(projection));
   glUseProgram(flameProgram);
   glUniformMatrix4fv(flameView, 1, GL_FALSE, glm::value_ptr(view));
   glUniformMatrix4fv(flameProjection, 1, GL_FALSE, glm::value_ptr(projection));
-  glUseProgram(overlayProgram);
-  glUniform2f(overlayViewport, static_cast<float>(viewWidth), static_cast<float>(viewHeight));
 }
 
 // ---- Drawing -------------------------------------------------------------------------------
@@ -406,7 +405,8 @@ void TGLRenderer::TImpl::DrawCubes(GLuint vao, std::size_t count) {
 
 void TGLRenderer::TImpl::DrawLines() {
   if (data->segments.empty()) return;
-  glUseProgram(lineProgram);
+  glUseProgram(screenProgram);
+  glUniform1i(screenScene, 1);
   glBindVertexArray(lineVao);
   // The rectangles turn either way depending on the segment's direction on screen.
   glDisable(GL_CULL_FACE);
@@ -437,7 +437,8 @@ void TGLRenderer::TImpl::DrawFlames(const TScreenRect& clip) {
 void TGLRenderer::TImpl::DrawOverlays() {
   const TDrawData& d = *data;
   if (d.batches.empty()) return;
-  glUseProgram(overlayProgram);
+  glUseProgram(screenProgram);
+  glUniform1i(screenScene, 0);
   glBindVertexArray(overlayVao);
   glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer.Id());
   glDisable(GL_DEPTH_TEST);
@@ -447,7 +448,7 @@ void TGLRenderer::TImpl::DrawOverlays() {
     if (b.picture >= 0) {
       const TPictureRef& p = d.pictures[static_cast<std::size_t>(b.picture)];
       glBindTexture(GL_TEXTURE_2D, pictureTextures[static_cast<std::size_t>(b.picture)]);
-      glUniform2f(overlayTextureSize, static_cast<float>(p.width), static_cast<float>(p.height));
+      glUniform2f(screenTextureSize, static_cast<float>(p.width), static_cast<float>(p.height));
     }
     if (b.blend) {
       glEnable(GL_BLEND);

@@ -117,79 +117,6 @@ void main() {
 }
 )";
 
-// Line segments of any width in pixels, one instance per segment expanded into a screen-space
-// rectangle with square caps (so that the corners of an outline close), one pixel wider on
-// every side than the line, where its edge is anti-aliased by coverage: the fragment's distance
-// from the line's centre in pixels, across and along. A rectangle takes the depth of its centre
-// line, so on a surface seen at a slant the surface would cover the half of a wide line that
-// lies nearer to the viewer: the ends are therefore pulled towards the eye along their rays,
-// which leaves them on the same pixels, by the fraction aPull of their distance. An end behind
-// the camera is first moved along the segment to just in front of it.
-inline constexpr const char* kLineVertexShader = R"(
-layout(location = 0) in vec3 aP0;
-layout(location = 1) in vec3 aP1;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aWidth;
-layout(location = 4) in float aPull;
-uniform mat4 uView;
-uniform mat4 uProjection;
-uniform vec2 uViewport;
-out vec4 vColor;
-noperspective out vec2 vOffset;  // pixels from the segment's middle: along, across
-flat out vec2 vHalf;             // half the length with its caps, half the width
-
-const vec2 kCorners[6] = vec2[6](vec2(0.0, -1.0), vec2(1.0, -1.0), vec2(1.0, 1.0),
-                                 vec2(0.0, -1.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
-
-void main() {
-  const float kNearW = 1e-4;
-  vec4 e0 = uView * vec4(aP0, 1.0);
-  vec4 e1 = uView * vec4(aP1, 1.0);
-  e0.xyz *= 1.0 - aPull;
-  e1.xyz *= 1.0 - aPull;
-  vec4 c0 = uProjection * e0;
-  vec4 c1 = uProjection * e1;
-  vColor = aColor;
-  if (c0.w < kNearW && c1.w < kNearW) {
-    gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
-    vOffset = vec2(0.0);
-    vHalf = vec2(0.0);
-    return;
-  }
-  if (c0.w < kNearW) c0 = mix(c0, c1, (kNearW - c0.w) / (c1.w - c0.w));
-  if (c1.w < kNearW) c1 = mix(c1, c0, (kNearW - c1.w) / (c0.w - c1.w));
-  vec2 halfView = 0.5 * uViewport;
-  vec2 s0 = c0.xy / c0.w * halfView;
-  vec2 s1 = c1.xy / c1.w * halfView;
-  vec2 d = s1 - s0;
-  float len = length(d);
-  d = len > 1e-6 ? d / len : vec2(1.0, 0.0);
-  vec2 n = vec2(-d.y, d.x);
-  vec2 corner = kCorners[gl_VertexID];
-  vec4 c = corner.x < 0.5 ? c0 : c1;
-  float along = corner.x < 0.5 ? -1.0 : 1.0;
-  float halfWidth = 0.5 * aWidth;
-  float reach = halfWidth + 1.0;
-  vec2 offsetPixels = (d * along + n * corner.y) * reach;
-  c.xy += offsetPixels / halfView * c.w;
-  vHalf = vec2(0.5 * len + halfWidth, halfWidth);
-  vOffset = vec2(along * (0.5 * len + reach), corner.y * reach);
-  gl_Position = c;
-}
-)";
-
-inline constexpr const char* kLineFragmentShader = R"(
-in vec4 vColor;
-noperspective in vec2 vOffset;
-flat in vec2 vHalf;
-out vec4 fragColor;
-void main() {
-  // The share of the pixel (a unit box around its centre) that the line covers, per axis.
-  vec2 coverage = clamp(vHalf + 0.5 - abs(vOffset), 0.0, 1.0);
-  fragColor = vec4(vColor.rgb, vColor.a * coverage.x * coverage.y);
-}
-)";
-
 // The flame: one camera-facing quad standing on its base, uSize world units wide and high,
 // shaded as a flickering tongue from the inner colour in its heart to the outer colour at its
 // rim, more transparent towards the rim and the tip.
@@ -235,40 +162,114 @@ void main() {
 }
 )";
 
-// 2-D overlays in pixels, y down, one instance per quad (corners and texture coordinates of
-// its top-left and bottom-right), snapped to whole pixels so that glyphs and skin tiles stay
-// crisp with nearest sampling. Texture coordinates are in pixels of the picture; a negative one
-// marks a plain quad that takes its colour only.
-inline constexpr const char* kOverlayVertexShader = R"(
-layout(location = 0) in vec4 aCorners;  // P0, P1
-layout(location = 1) in vec4 aUvs;      // Uv0, Uv1
+// Quads expanded in screen space, one instance each: the scene's line segments (uScene true) and
+// the 2-D overlays (uScene false). One program draws both, as the driver keeps over a megabyte
+// of state per program; a fragment of either runs the same few instructions, so neither pays
+// for the other.
+//
+// A line segment of any width in pixels becomes a screen-space rectangle with square caps (so
+// that the corners of an outline close), one pixel wider on every side than the line, where its
+// edge is anti-aliased by coverage: the fragment's distance from the line's centre in pixels,
+// across and along. A rectangle takes the depth of its centre line, so on a surface seen at a
+// slant the surface would cover the half of a wide line that lies nearer to the viewer: the ends
+// are therefore pulled towards the eye along their rays, which leaves them on the same pixels,
+// by the fraction aPull of their distance. An end behind the camera is first moved along the
+// segment to just in front of it. A segment samples no texture.
+//
+// An overlay is in pixels, y down (corners and texture coordinates of its top-left and
+// bottom-right), snapped to whole pixels so that glyphs and skin tiles stay crisp with nearest
+// sampling. Texture coordinates are in pixels of the picture; a negative one marks a plain quad
+// that takes its colour only. An overlay covers its pixels whole.
+inline constexpr const char* kScreenVertexShader = R"(
+layout(location = 0) in vec4 aA;  // a segment's first end (xyz); an overlay's P0, P1
+layout(location = 1) in vec4 aB;  // a segment's second end (xyz); an overlay's Uv0, Uv1
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aWidth;
+layout(location = 4) in float aPull;
+uniform bool uScene;
+uniform mat4 uView;
+uniform mat4 uProjection;
 uniform vec2 uViewport;
-out vec2 vUv;
 out vec4 vColor;
+out vec2 vUv;
+noperspective out vec2 vOffset;  // pixels from a segment's middle: along, across
+flat out vec2 vHalf;             // half its length with its caps, half its width
 
-const vec2 kCorners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
-                                 vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
+const vec2 kSegmentCorners[6] = vec2[6](vec2(0.0, -1.0), vec2(1.0, -1.0), vec2(1.0, 1.0),
+                                        vec2(0.0, -1.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
+const vec2 kOverlayCorners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
+                                        vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
+
+void Segment() {
+  const float kNearW = 1e-4;
+  vec4 e0 = uView * vec4(aA.xyz, 1.0);
+  vec4 e1 = uView * vec4(aB.xyz, 1.0);
+  e0.xyz *= 1.0 - aPull;
+  e1.xyz *= 1.0 - aPull;
+  vec4 c0 = uProjection * e0;
+  vec4 c1 = uProjection * e1;
+  vColor = aColor;
+  vUv = vec2(-1.0);
+  if (c0.w < kNearW && c1.w < kNearW) {
+    gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+    vOffset = vec2(0.0);
+    vHalf = vec2(0.0);
+    return;
+  }
+  if (c0.w < kNearW) c0 = mix(c0, c1, (kNearW - c0.w) / (c1.w - c0.w));
+  if (c1.w < kNearW) c1 = mix(c1, c0, (kNearW - c1.w) / (c0.w - c1.w));
+  vec2 halfView = 0.5 * uViewport;
+  vec2 s0 = c0.xy / c0.w * halfView;
+  vec2 s1 = c1.xy / c1.w * halfView;
+  vec2 d = s1 - s0;
+  float len = length(d);
+  d = len > 1e-6 ? d / len : vec2(1.0, 0.0);
+  vec2 n = vec2(-d.y, d.x);
+  vec2 corner = kSegmentCorners[gl_VertexID];
+  vec4 c = corner.x < 0.5 ? c0 : c1;
+  float along = corner.x < 0.5 ? -1.0 : 1.0;
+  float halfWidth = 0.5 * aWidth;
+  float reach = halfWidth + 1.0;
+  vec2 offsetPixels = (d * along + n * corner.y) * reach;
+  c.xy += offsetPixels / halfView * c.w;
+  vHalf = vec2(0.5 * len + halfWidth, halfWidth);
+  vOffset = vec2(along * (0.5 * len + reach), corner.y * reach);
+  gl_Position = c;
+}
+
+void Overlay() {
+  vec2 corner = kOverlayCorners[gl_VertexID];
+  vec2 p = floor(mix(aA.xy, aA.zw, corner) + 0.5);
+  gl_Position = vec4(p.x / uViewport.x * 2.0 - 1.0, 1.0 - p.y / uViewport.y * 2.0, 0.0, 1.0);
+  vUv = mix(aB.xy, aB.zw, corner);
+  vColor = aColor;
+  vOffset = vec2(0.0);
+  vHalf = vec2(1e9);  // covered whole
+}
 
 void main() {
-  vec2 corner = kCorners[gl_VertexID];
-  vec2 p = floor(mix(aCorners.xy, aCorners.zw, corner) + 0.5);
-  gl_Position = vec4(p.x / uViewport.x * 2.0 - 1.0, 1.0 - p.y / uViewport.y * 2.0, 0.0, 1.0);
-  vUv = mix(aUvs.xy, aUvs.zw, corner);
-  vColor = aColor;
+  if (uScene) {
+    Segment();
+  } else {
+    Overlay();
+  }
 }
 )";
 
-inline constexpr const char* kOverlayFragmentShader = R"(
-in vec2 vUv;
+inline constexpr const char* kScreenFragmentShader = R"(
 in vec4 vColor;
+in vec2 vUv;
+noperspective in vec2 vOffset;
+flat in vec2 vHalf;
 uniform sampler2D uTexture;
 uniform vec2 uTextureSize;
 out vec4 fragColor;
 
 void main() {
+  // The share of the pixel (a unit box around its centre) that a segment covers, per axis.
+  vec2 coverage = clamp(vHalf + 0.5 - abs(vOffset), 0.0, 1.0);
   vec4 t = vUv.x < 0.0 ? vec4(1.0) : texture(uTexture, vUv / uTextureSize);
-  fragColor = t * vColor;
+  fragColor = t * vec4(vColor.rgb, vColor.a * coverage.x * coverage.y);
 }
 )";
 

@@ -246,6 +246,7 @@ TEST_F(OverlayTest, APictureNotDrawnForSixHundredFramesLosesItsTextureAndComesBa
   TGLHUDText* ticker = AddText(&root_, "0", {10.0f, 300.0f}, &big_);
   TGLPanel* panel = AddControl<TGLPanel>(&root_, "panel", {0, 0}, {50, 50});
   const TFrame shown = Draw();
+  ASSERT_GT(Matching(shown, Red).count, 0) << "the text, drawn with no camera in the scene";
   const int held = Stats().texturesHeld;
   ASSERT_EQ(held, 2) << "the skin's and the font's";
   panel->Visible = false;
