@@ -195,10 +195,9 @@ out vec2 vUv;
 noperspective out vec2 vOffset;  // pixels from a segment's middle: along, across
 flat out vec2 vHalf;             // half its length with its caps, half its width
 
-const vec2 kSegmentCorners[6] = vec2[6](vec2(0.0, -1.0), vec2(1.0, -1.0), vec2(1.0, 1.0),
-                                        vec2(0.0, -1.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
-const vec2 kOverlayCorners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
-                                        vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
+// The quad's corners, two triangles: from (0, 0) to (1, 1).
+const vec2 kCorners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
+                                 vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
 
 void Segment() {
   const float kNearW = 1e-4;
@@ -225,7 +224,8 @@ void Segment() {
   float len = length(d);
   d = len > 1e-6 ? d / len : vec2(1.0, 0.0);
   vec2 n = vec2(-d.y, d.x);
-  vec2 corner = kSegmentCorners[gl_VertexID];
+  // Along: 0 at the first end, 1 at the second; across: -1 on one side, 1 on the other.
+  vec2 corner = vec2(kCorners[gl_VertexID].x, 2.0 * kCorners[gl_VertexID].y - 1.0);
   vec4 c = corner.x < 0.5 ? c0 : c1;
   float along = corner.x < 0.5 ? -1.0 : 1.0;
   float halfWidth = 0.5 * aWidth;
@@ -238,7 +238,7 @@ void Segment() {
 }
 
 void Overlay() {
-  vec2 corner = kOverlayCorners[gl_VertexID];
+  vec2 corner = kCorners[gl_VertexID];
   vec2 p = floor(mix(aA.xy, aA.zw, corner) + 0.5);
   gl_Position = vec4(p.x / uViewport.x * 2.0 - 1.0, 1.0 - p.y / uViewport.y * 2.0, 0.0, 1.0);
   vUv = mix(aB.xy, aB.zw, corner);
