@@ -330,10 +330,12 @@ void TGLRenderer::TImpl::Upload() {
 // The uniforms that stay the same through the frame, set once before its rectangles.
 void TGLRenderer::TImpl::SetFrameUniforms() {
   const TDrawData& d = *data;
-  // Overlays are drawn with or without a camera.
+  // Overlays are drawn with or without a camera; line segments only with one.
   glUseProgram(screenProgram);
   glUniform2f(screenViewport, static_cast<float>(viewWidth), static_cast<float>(viewHeight));
   if (!d.hasCamera) return;
+  glUniformMatrix4fv(screenView, 1, GL_FALSE, glm::value_ptr(view));
+  glUniformMatrix4fv(screenProjection, 1, GL_FALSE, glm::value_ptr(projection));
   const glm::mat4 viewProjection = projection * view;
   glUseProgram(litProgram);
   glUniformMatrix4fv(lit.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -346,9 +348,6 @@ void TGLRenderer::TImpl::SetFrameUniforms() {
   glUniform3fv(lit.attenuation, 1, glm::value_ptr(d.light.attenuation));
   glUseProgram(seaProgram);
   glUniformMatrix4fv(seaViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUseProgram(screenProgram);
-  glUniformMatrix4fv(screenView, 1, GL_FALSE, glm::value_ptr(view));
-  glUniformMatrix4fv(screenProjection, 1, GL_FALSE, glm::value_ptr(projection));
   glUseProgram(flameProgram);
   glUniformMatrix4fv(flameView, 1, GL_FALSE, glm::value_ptr(view));
   glUniformMatrix4fv(flameProjection, 1, GL_FALSE, glm::value_ptr(projection));
