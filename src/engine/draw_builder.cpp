@@ -147,6 +147,7 @@ void TDrawData::Clear() {
   meshVertices.clear();
   seas.clear();
   meshes.clear();
+  meshInstances.clear();
   cubes.clear();
   segments.clear();
   nodeCubes.clear();
@@ -193,6 +194,7 @@ void TDrawDataBuilder::Build(const TGLFullScreenViewer& viewer, TDrawData& out) 
     return TDigest().Of(v.size()).Add(v.data(), v.size() * sizeof(v[0])).Value();
   };
   out.meshVerticesDigest = arrayDigest(out.meshVertices);
+  out.meshInstancesDigest = arrayDigest(out.meshInstances);
   out.cubesDigest = arrayDigest(out.cubes);
   out.segmentsDigest = arrayDigest(out.segments);
   out.nodeCubesDigest = arrayDigest(out.nodeCubes);
@@ -294,8 +296,8 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
       d.Of(model).Of(cube->Material.Diffuse);
       const TScreenRect rect = ProjectBox(model, glm::vec3(-0.5f), glm::vec3(0.5f), 1.0f);
       if (cube->Material.Texture) {
-        out.meshes.push_back(TMeshDraw{model, cube->Material.Diffuse, 0,
-                                       Picture(cube->Material.Texture.get()), rect});
+        out.meshes.push_back(TMeshDraw{0, Picture(cube->Material.Texture.get()), rect});
+        out.meshInstances.push_back(TCubeInstance{model, cube->Material.Diffuse, 0.0f});
         d.Of(cube->Material.Texture.get()).Of(cube->Material.Texture->Version);
       } else {
         out.cubes.push_back(TCubeInstance{model, cube->Material.Diffuse, 0.0f});
@@ -342,8 +344,8 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
       const TScreenRect rect = ProjectBox(m, {-hw, 0.0f, -hd}, {hw, frustum->Height, hd}, 1.0f);
       const int first = static_cast<int>(out.meshVertices.size());
       AppendFrustumMesh(*frustum, out.meshVertices);
-      out.meshes.push_back(TMeshDraw{m, frustum->Material.Diffuse, first,
-                                     Picture(frustum->Material.Texture.get()), rect});
+      out.meshes.push_back(TMeshDraw{first, Picture(frustum->Material.Texture.get()), rect});
+      out.meshInstances.push_back(TCubeInstance{m, frustum->Material.Diffuse, 0.0f});
       items_.push_back(TItem{KeyOf(frustum, 0), d.Value(), rect});
       break;
     }

@@ -78,11 +78,11 @@ struct TPictureRef {
 };
 
 // A textured cube or a frustum, drawn on its own: kMeshVertexCount vertices of
-// TDrawData::MeshVertices from FirstVertex, a picture from TDrawData::Pictures (-1: none).
-// Rect is where it lands on screen, so that a damaged rectangle it does not meet can skip it.
+// TDrawData::MeshVertices from FirstVertex, as the one instance at the same index of
+// TDrawData::MeshInstances (its model matrix and diffuse colour), with a picture from
+// TDrawData::Pictures (-1: none). Rect is where it lands on screen, so that a damaged rectangle
+// it does not meet can skip it.
 struct TMeshDraw {
-  glm::mat4 model;
-  glm::vec4 diffuse;
   int firstVertex = 0;
   int picture = -1;
   TScreenRect rect;
@@ -152,6 +152,7 @@ struct TDrawData {
   std::vector<TMeshVertex> meshVertices;  // the unit cube first, then each frustum's
   std::vector<TSeaDraw> seas;
   std::vector<TMeshDraw> meshes;
+  std::vector<TCubeInstance> meshInstances;  // one for each of meshes
   std::vector<TCubeInstance> cubes;
   std::vector<TSegment> segments;
   std::vector<TCubeInstance> nodeCubes;  // the cubes at the nodes of lines
@@ -161,8 +162,8 @@ struct TDrawData {
 
   // Digests of the arrays that a backend keeps in buffers: an unchanged digest, an unchanged
   // array.
-  std::uint64_t meshVerticesDigest = 0, cubesDigest = 0, segmentsDigest = 0, nodeCubesDigest = 0,
-                quadsDigest = 0;
+  std::uint64_t meshVerticesDigest = 0, meshInstancesDigest = 0, cubesDigest = 0,
+                segmentsDigest = 0, nodeCubesDigest = 0, quadsDigest = 0;
 
   bool fullRedraw = true;
   std::vector<TScreenRect> damage;

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <glm/gtc/type_ptr.hpp>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "gl/shaders.h"
+#include "gl/uniform_blocks.h"
 #include "gl/util.h"
 
 namespace vantrel {
@@ -60,7 +62,8 @@ constexpr GLuint kModelAttribute = 4;
 constexpr GLuint kDiffuseAttribute = 8;
 constexpr GLuint kPullAttribute = 9;
 
-void CubeInstanceAttributes(GLuint buffer) {
+// From instance `first` of the buffer on.
+void CubeInstanceAttributes(GLuint buffer, std::size_t first = 0) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   FloatAttributes(sizeof(TCubeInstance),
                   {{kModelAttribute, 4, offsetof(TCubeInstance, model)},
@@ -69,7 +72,7 @@ void CubeInstanceAttributes(GLuint buffer) {
                    {kModelAttribute + 3, 4, offsetof(TCubeInstance, model) + 48},
                    {kDiffuseAttribute, 4, offsetof(TCubeInstance, diffuse)},
                    {kPullAttribute, 1, offsetof(TCubeInstance, pull)}},
-                  1);
+                  1, first * sizeof(TCubeInstance));
 }
 
 void OverlayAttributes(std::size_t firstQuad) {
@@ -91,24 +94,24 @@ bool Near(const TScreenRect& a, const TScreenRect& b) {
          a.y0 <= b.y1 + kJoinDistance && b.y0 <= a.y1 + kJoinDistance;
 }
 
-struct TLitUniforms {
-  GLint viewProjection, materialAmbient, sceneAmbient, lightOn, lightPosition, lightAmbient,
-      lightDiffuse, attenuation, textured, texture, eye;
-
-  void Find(GLuint p) {
-    viewProjection = glGetUniformLocation(p, "uViewProjection");
-    materialAmbient = glGetUniformLocation(p, "uMaterialAmbient");
-    sceneAmbient = glGetUniformLocation(p, "uSceneAmbient");
-    lightOn = glGetUniformLocation(p, "uLightOn");
-    lightPosition = glGetUniformLocation(p, "uLightPosition");
-    lightAmbient = glGetUniformLocation(p, "uLightAmbient");
-    lightDiffuse = glGetUniformLocation(p, "uLightDiffuse");
-    attenuation = glGetUniformLocation(p, "uAttenuation");
-    textured = glGetUniformLocation(p, "uTextured");
-    texture = glGetUniformLocation(p, "uTexture");
-    eye = glGetUniformLocation(p, "uEye");
+// Builds a program whose stages see the frame's uniform block and its own draw block, binds
+// the blocks to their binding points and its sampler (if any) to texture unit 0.
+GLuint BuildBlockProgram(const char* name, const char* vertexSource, const char* fragmentSource,
+                         const char* drawBlock, const char* drawBlockName, const char* sampler) {
+  const std::string blocks = std::string(gl::kFrameBlock) + drawBlock;
+  const GLuint program = gl::BuildProgram(name, vertexSource, fragmentSource, blocks.c_str());
+  const auto bind = [program](const char* block, GLuint binding) {
+    const GLuint index = glGetUniformBlockIndex(program, block);
+    if (index != GL_INVALID_INDEX) glUniformBlockBinding(program, index, binding);
+  };
+  bind("Frame", gl::kFrameBinding);
+  bind(drawBlockName, gl::kDrawBinding);
+  if (sampler != nullptr) {
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, sampler), 0);
   }
-};
+  return program;
+}
 
 }  // namespace
 
@@ -128,18 +131,17 @@ struct TGLRenderer::TImpl {
   };
 
   GLuint litProgram = 0, seaProgram = 0, screenProgram = 0, flameProgram = 0;
-  TLitUniforms lit{};
-  GLint seaViewProjection = -1, seaModel = -1, seaExtent = -1, seaHeight = -1, seaLit = -1,
-        seaSamples = -1, seaOrigin = -1, seaStep = -1;
-  GLint screenScene = -1, screenView = -1, screenProjection = -1, screenViewport = -1,
-        screenTextureSize = -1, screenTexture = -1;
-  GLint flameView = -1, flameProjection = -1, flameBase = -1, flameSize = -1, flameInner = -1,
-        flameOuter = -1, flameTime = -1, flameIntensity = -1;
   GLuint linearSampler = 0, nearestSampler = 0;
 
   GLuint meshIbo = 0, meshVao = 0, cubeInstancedVao = 0, nodeCubeVao = 0, lineVao = 0,
-         overlayVao = 0, emptyVao = 0;
-  gl::TDigestedBuffer meshBuffer, cubeBuffer, nodeCubeBuffer, segmentBuffer, overlayBuffer;
+         overlayVao = 0, clearVao = 0, emptyVao = 0;
+  gl::TDigestedBuffer meshBuffer, meshInstanceBuffer, cubeBuffer, nodeCubeBuffer, segmentBuffer,
+      overlayBuffer;
+  GLuint clearBuffer = 0;  // one overlay quad of the background colour over the whole view
+  // The frame's uniform blocks and where each lies in the buffer.
+  gl::TUniformArena uniforms;
+  std::size_t litPlainBlock = 0, litTexturedBlock = 0, segmentsBlock = 0, clearBlock = 0;
+  std::vector<std::size_t> seaBlocks, flameBlocks, batchBlocks;
   std::vector<TSeaGpu> seaGpus;
   std::vector<GLuint> pictureTextures;  // the texture of each of the frame's pictures
   gl::TTextureCache textures;
@@ -157,10 +159,11 @@ struct TGLRenderer::TImpl {
   ~TImpl();
 
   void Upload();
-  void SetFrameUniforms();
-  void DrawScene(const TScreenRect& clip);
+  void WriteUniforms();
+  void ClearRect();
+  void DrawScene(const TScreenRect& clip, bool part);
   void DrawSea(std::size_t index);
-  void DrawMesh(const TMeshDraw& d);
+  void DrawMesh(std::size_t index);
   void DrawCubes(GLuint vao, std::size_t count);
   void DrawLines();
   void DrawFlames(const TScreenRect& clip);
@@ -174,44 +177,19 @@ TGLRenderer::TImpl::TImpl() {
   // Mesa keeps over a megabyte per linked program (its intermediate code and the software
   // rasteriser's shader state), so the programs are few: one for all lit solids, one for the
   // line segments and the overlays.
-  litProgram = gl::BuildProgram("lit", gl::kLitVertexShader, gl::kLitFragmentShader);
-  seaProgram = gl::BuildProgram("sea", gl::kSeaVertexShader, gl::kSeaFragmentShader);
-  screenProgram = gl::BuildProgram("screen", gl::kScreenVertexShader, gl::kScreenFragmentShader);
-  flameProgram = gl::BuildProgram("flame", gl::kFlameVertexShader, gl::kFlameFragmentShader);
+  litProgram = BuildBlockProgram("lit", gl::kLitVertexShader, gl::kLitFragmentShader,
+                                 gl::kLitDrawBlock, "LitDraw", "uTexture");
+  seaProgram = BuildBlockProgram("sea", gl::kSeaVertexShader, gl::kSeaFragmentShader,
+                                 gl::kSeaDrawBlock, "SeaDraw", "uLit");
+  screenProgram = BuildBlockProgram("screen", gl::kScreenVertexShader, gl::kScreenFragmentShader,
+                                    gl::kScreenDrawBlock, "ScreenDraw", "uTexture");
+  flameProgram = BuildBlockProgram("flame", gl::kFlameVertexShader, gl::kFlameFragmentShader,
+                                   gl::kFlameDrawBlock, "FlameDraw", nullptr);
   // Every program is built: the compiler's resources (Mesa keeps several megabytes of built-in
   // functions for it) may go.
   gl::ReleaseShaderCompiler();
-  lit.Find(litProgram);
-  seaViewProjection = glGetUniformLocation(seaProgram, "uViewProjection");
-  seaModel = glGetUniformLocation(seaProgram, "uModel");
-  seaExtent = glGetUniformLocation(seaProgram, "uExtent");
-  seaHeight = glGetUniformLocation(seaProgram, "uHeight");
-  seaLit = glGetUniformLocation(seaProgram, "uLit");
-  seaSamples = glGetUniformLocation(seaProgram, "uSamples");
-  seaOrigin = glGetUniformLocation(seaProgram, "uOrigin");
-  seaStep = glGetUniformLocation(seaProgram, "uStep");
-  screenScene = glGetUniformLocation(screenProgram, "uScene");
-  screenView = glGetUniformLocation(screenProgram, "uView");
-  screenProjection = glGetUniformLocation(screenProgram, "uProjection");
-  screenViewport = glGetUniformLocation(screenProgram, "uViewport");
-  screenTextureSize = glGetUniformLocation(screenProgram, "uTextureSize");
-  screenTexture = glGetUniformLocation(screenProgram, "uTexture");
-  flameView = glGetUniformLocation(flameProgram, "uView");
-  flameProjection = glGetUniformLocation(flameProgram, "uProjection");
-  flameBase = glGetUniformLocation(flameProgram, "uBase");
-  flameSize = glGetUniformLocation(flameProgram, "uSize");
-  flameInner = glGetUniformLocation(flameProgram, "uInnerColor");
-  flameOuter = glGetUniformLocation(flameProgram, "uOuterColor");
-  flameTime = glGetUniformLocation(flameProgram, "uTime");
-  flameIntensity = glGetUniformLocation(flameProgram, "uIntensity");
-  glUseProgram(litProgram);
-  glUniform1i(lit.texture, 0);
-  glUniform4fv(lit.materialAmbient, 1, glm::value_ptr(kDefaultMaterialAmbient));
-  glUniform1i(lit.textured, 0);
-  glUseProgram(screenProgram);
-  glUniform1i(screenTexture, 0);
-  glUseProgram(seaProgram);
-  glUniform1i(seaLit, 0);
+  glUseProgram(0);
+  uniforms.Create();
 
   glGenSamplers(1, &linearSampler);
   glSamplerParameteri(linearSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -225,17 +203,20 @@ TGLRenderer::TImpl::TImpl() {
   glSamplerParameteri(nearestSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
   meshBuffer.Create();
+  meshInstanceBuffer.Create();
   cubeBuffer.Create();
   nodeCubeBuffer.Create();
   segmentBuffer.Create();
   overlayBuffer.Create();
   glGenBuffers(1, &meshIbo);
 
+  // A solid drawn on its own: its mesh, one instance (pointed at when drawn).
   glGenVertexArrays(1, &meshVao);
   glBindVertexArray(meshVao);
   MeshAttributes(meshBuffer.Id());
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kMeshIndices), kMeshIndices, GL_STATIC_DRAW);
+  CubeInstanceAttributes(meshInstanceBuffer.Id());
 
   // Solid cubes and node cubes: the unit cube of the mesh buffer, one instance each.
   for (const auto& [vao, buffer] : {std::pair{&cubeInstancedVao, cubeBuffer.Id()},
@@ -250,17 +231,24 @@ TGLRenderer::TImpl::TImpl() {
   glGenVertexArrays(1, &lineVao);
   glBindVertexArray(lineVao);
   glBindBuffer(GL_ARRAY_BUFFER, segmentBuffer.Id());
+  static_assert(offsetof(TSegment, width) == offsetof(TSegment, p0) + 12 &&
+                offsetof(TSegment, pull) == offsetof(TSegment, p1) + 12);
   FloatAttributes(sizeof(TSegment),
-                  {{0, 3, offsetof(TSegment, p0)},
-                   {1, 3, offsetof(TSegment, p1)},
-                   {2, 4, offsetof(TSegment, color)},
-                   {3, 1, offsetof(TSegment, width)},
-                   {4, 1, offsetof(TSegment, pull)}},
+                  {{0, 4, offsetof(TSegment, p0)},  // and the width
+                   {1, 4, offsetof(TSegment, p1)},  // and the pull
+                   {2, 4, offsetof(TSegment, color)}},
                   1);
 
   glGenVertexArrays(1, &overlayVao);
   glBindVertexArray(overlayVao);
   glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer.Id());
+  OverlayAttributes(0);
+
+  glGenBuffers(1, &clearBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, clearBuffer);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(TOverlayQuad), nullptr, GL_DYNAMIC_DRAW);
+  glGenVertexArrays(1, &clearVao);
+  glBindVertexArray(clearVao);
   OverlayAttributes(0);
 
   // Seas and flames take their corners from the vertex index alone.
@@ -270,9 +258,11 @@ TGLRenderer::TImpl::TImpl() {
 
 TGLRenderer::TImpl::~TImpl() {
   for (const TSeaGpu& g : seaGpus) glDeleteTextures(1, &g.texture);
-  const GLuint vaos[] = {meshVao, cubeInstancedVao, nodeCubeVao, lineVao, overlayVao, emptyVao};
-  glDeleteVertexArrays(6, vaos);
+  const GLuint vaos[] = {meshVao,    cubeInstancedVao, nodeCubeVao, lineVao,
+                         overlayVao, clearVao,         emptyVao};
+  glDeleteVertexArrays(7, vaos);
   glDeleteBuffers(1, &meshIbo);
+  glDeleteBuffers(1, &clearBuffer);
   const GLuint samplers[] = {linearSampler, nearestSampler};
   glDeleteSamplers(2, samplers);
   for (GLuint p : {litProgram, seaProgram, screenProgram, flameProgram}) {
@@ -291,6 +281,7 @@ void TGLRenderer::TImpl::Upload() {
   };
   if (d.hasCamera) {
     upload(meshBuffer, d.meshVertices, d.meshVerticesDigest);
+    upload(meshInstanceBuffer, d.meshInstances, d.meshInstancesDigest);
     upload(cubeBuffer, d.cubes, d.cubesDigest);
     upload(nodeCubeBuffer, d.nodeCubes, d.nodeCubesDigest);
     upload(segmentBuffer, d.segments, d.segmentsDigest);
@@ -327,46 +318,111 @@ void TGLRenderer::TImpl::Upload() {
   stats.texturesHeld = static_cast<int>(textures.Count());
 }
 
-// The uniforms that stay the same through the frame, set once before its rectangles.
-void TGLRenderer::TImpl::SetFrameUniforms() {
+// The frame's uniform blocks: written in memory, then uploaded once before the frame draws.
+void TGLRenderer::TImpl::WriteUniforms() {
   const TDrawData& d = *data;
-  // Overlays are drawn with or without a camera; line segments only with one.
-  glUseProgram(screenProgram);
-  glUniform2f(screenViewport, static_cast<float>(viewWidth), static_cast<float>(viewHeight));
-  if (!d.hasCamera) return;
-  glUniformMatrix4fv(screenView, 1, GL_FALSE, glm::value_ptr(view));
-  glUniformMatrix4fv(screenProjection, 1, GL_FALSE, glm::value_ptr(projection));
-  const glm::mat4 viewProjection = projection * view;
-  glUseProgram(litProgram);
-  glUniformMatrix4fv(lit.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform3fv(lit.eye, 1, glm::value_ptr(d.eye));
-  glUniform4fv(lit.sceneAmbient, 1, glm::value_ptr(d.sceneAmbient));
-  glUniform1i(lit.lightOn, d.light.on ? 1 : 0);
-  glUniform3fv(lit.lightPosition, 1, glm::value_ptr(d.light.position));
-  glUniform4fv(lit.lightAmbient, 1, glm::value_ptr(d.light.ambient));
-  glUniform4fv(lit.lightDiffuse, 1, glm::value_ptr(d.light.diffuse));
-  glUniform3fv(lit.attenuation, 1, glm::value_ptr(d.light.attenuation));
-  glUseProgram(seaProgram);
-  glUniformMatrix4fv(seaViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUseProgram(flameProgram);
-  glUniformMatrix4fv(flameView, 1, GL_FALSE, glm::value_ptr(view));
-  glUniformMatrix4fv(flameProjection, 1, GL_FALSE, glm::value_ptr(projection));
+  uniforms.Clear();
+  gl::TFrameBlock frame;
+  frame.view = view;
+  frame.projection = projection;
+  frame.viewProjection = projection * view;
+  frame.eye = glm::vec4(d.eye, 1.0f);
+  frame.sceneAmbient = d.sceneAmbient;
+  frame.lightPosition = glm::vec4(d.light.position, d.light.on ? 1.0f : 0.0f);
+  frame.lightAmbient = d.light.ambient;
+  frame.lightDiffuse = d.light.diffuse;
+  frame.attenuation = glm::vec4(d.light.attenuation, 0.0f);
+  frame.materialAmbient = kDefaultMaterialAmbient;
+  frame.viewport = glm::vec2(static_cast<float>(viewWidth), static_cast<float>(viewHeight));
+  const std::size_t frameBlock = uniforms.Add(frame);
+
+  gl::TLitDrawBlock lit;
+  litPlainBlock = uniforms.Add(lit);
+  lit.textured = 1;
+  litTexturedBlock = uniforms.Add(lit);
+
+  gl::TScreenDrawBlock screen;
+  clearBlock = uniforms.Add(screen);
+  screen.scene = 1;
+  segmentsBlock = uniforms.Add(screen);
+  batchBlocks.clear();
+  for (const TOverlayBatch& b : d.batches) {
+    gl::TScreenDrawBlock overlay;
+    if (b.picture >= 0) {
+      const TPictureRef& p = d.pictures[static_cast<std::size_t>(b.picture)];
+      overlay.textureSize = glm::vec2(static_cast<float>(p.width), static_cast<float>(p.height));
+    }
+    batchBlocks.push_back(uniforms.Add(overlay));
+  }
+
+  seaBlocks.clear();
+  for (const TSeaDraw& sea : d.seas) {
+    gl::TSeaDrawBlock b;
+    if (sea.columns >= 2 && sea.rows >= 2) {
+      const float x0 = sea.xs[0], x1 = sea.xs[sea.columns - 1];
+      const float y0 = sea.ys[0], y1 = sea.ys[sea.rows - 1];
+      b.model = sea.model;
+      b.extent = glm::vec4(x0, y0, x1, y1);
+      b.origin = glm::vec2(x0, y0);
+      b.step = glm::vec2((x1 - x0) / static_cast<float>(sea.columns - 1),
+                         (y1 - y0) / static_cast<float>(sea.rows - 1));
+      b.samples = glm::ivec2(sea.columns, sea.rows);
+      b.height = sea.height;
+    }
+    seaBlocks.push_back(uniforms.Add(b));
+  }
+
+  flameBlocks.clear();
+  for (const TFlameDraw& f : d.flames) {
+    gl::TFlameDrawBlock b;
+    b.innerColor = f.innerColor;
+    b.outerColor = f.outerColor;
+    b.base = f.base;
+    b.time = f.time;
+    b.size = f.size;
+    b.intensity = f.intensity;
+    flameBlocks.push_back(uniforms.Add(b));
+  }
+
+  uniforms.Upload();
+  uniforms.Bind(gl::kFrameBinding, frameBlock, sizeof(gl::TFrameBlock));
+
+  // The background quad of ClearRect.
+  const TOverlayQuad background{glm::vec2(0.0f), frame.viewport, kPlainUv, kPlainUv, d.background};
+  glBindBuffer(GL_ARRAY_BUFFER, clearBuffer);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(background), &background);
 }
 
 // ---- Drawing -------------------------------------------------------------------------------
 
+// Clears the scissor rectangle to the background colour and the far depth. glClear would do it,
+// but inside a scissor rectangle this driver clears with a quad drawn by a program of its own,
+// which keeps about a megabyte of state; this quad is drawn by the overlays' program, at the
+// depth range's far end, whatever is there.
+void TGLRenderer::TImpl::ClearRect() {
+  glUseProgram(screenProgram);
+  uniforms.Bind(gl::kDrawBinding, clearBlock, sizeof(gl::TScreenDrawBlock));
+  glBindVertexArray(clearVao);
+  // The quad samples nothing; with the same texture state each time, the driver builds one
+  // variant of the program for it rather than one for each picture left bound.
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindSampler(0, nearestSampler);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_ALWAYS);
+  glDepthRange(1.0, 1.0);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, 1);
+  ++stats.drawCalls;
+  glDepthRange(0.0, 1.0);
+  glDepthFunc(GL_LESS);
+}
+
 void TGLRenderer::TImpl::DrawSea(std::size_t index) {
   const TSeaDraw& sea = data->seas[index];
   if (sea.columns < 2 || sea.rows < 2) return;
-  const float x0 = sea.xs[0], x1 = sea.xs[sea.columns - 1];
-  const float y0 = sea.ys[0], y1 = sea.ys[sea.rows - 1];
-  glUniformMatrix4fv(seaModel, 1, GL_FALSE, glm::value_ptr(sea.model));
-  glUniform4f(seaExtent, x0, y0, x1, y1);
-  glUniform1f(seaHeight, sea.height);
-  glUniform2i(seaSamples, sea.columns, sea.rows);
-  glUniform2f(seaOrigin, x0, y0);
-  glUniform2f(seaStep, (x1 - x0) / static_cast<float>(sea.columns - 1),
-              (y1 - y0) / static_cast<float>(sea.rows - 1));
+  uniforms.Bind(gl::kDrawBinding, seaBlocks[index], sizeof(gl::TSeaDrawBlock));
   glBindTexture(GL_TEXTURE_2D, seaGpus[index].texture);
   if (sea.twoSided) {
     glDisable(GL_CULL_FACE);
@@ -377,25 +433,25 @@ void TGLRenderer::TImpl::DrawSea(std::size_t index) {
   ++stats.drawCalls;
 }
 
-void TGLRenderer::TImpl::DrawMesh(const TMeshDraw& d) {
+void TGLRenderer::TImpl::DrawMesh(std::size_t index) {
+  const TMeshDraw& d = data->meshes[index];
   const GLuint texture = d.picture >= 0 ? pictureTextures[static_cast<std::size_t>(d.picture)] : 0;
-  // The instance attributes are not arrays here: one constant value each serves the whole draw.
-  for (int column = 0; column < 4; ++column) {
-    glVertexAttrib4fv(kModelAttribute + column, glm::value_ptr(d.model[column]));
-  }
-  glVertexAttrib4fv(kDiffuseAttribute, glm::value_ptr(d.diffuse));
-  glUniform1i(lit.textured, texture != 0 ? 1 : 0);
+  uniforms.Bind(gl::kDrawBinding, texture != 0 ? litTexturedBlock : litPlainBlock,
+                sizeof(gl::TLitDrawBlock));
   if (texture != 0) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindSampler(0, linearSampler);
   }
-  glDrawElementsBaseVertex(GL_TRIANGLES, kMeshIndexCount, GL_UNSIGNED_SHORT, nullptr,
-                           d.firstVertex);
+  // OpenGL 3.3 has no first instance: the instance attributes start at the solid's own.
+  CubeInstanceAttributes(meshInstanceBuffer.Id(), index);
+  glDrawElementsInstancedBaseVertex(GL_TRIANGLES, kMeshIndexCount, GL_UNSIGNED_SHORT, nullptr, 1,
+                                    d.firstVertex);
   ++stats.drawCalls;
 }
 
 void TGLRenderer::TImpl::DrawCubes(GLuint vao, std::size_t count) {
   if (count == 0) return;
+  uniforms.Bind(gl::kDrawBinding, litPlainBlock, sizeof(gl::TLitDrawBlock));
   glBindVertexArray(vao);
   glDrawElementsInstanced(GL_TRIANGLES, kMeshIndexCount, GL_UNSIGNED_SHORT, nullptr,
                           static_cast<GLsizei>(count));
@@ -405,7 +461,7 @@ void TGLRenderer::TImpl::DrawCubes(GLuint vao, std::size_t count) {
 void TGLRenderer::TImpl::DrawLines() {
   if (data->segments.empty()) return;
   glUseProgram(screenProgram);
-  glUniform1i(screenScene, 1);
+  uniforms.Bind(gl::kDrawBinding, segmentsBlock, sizeof(gl::TScreenDrawBlock));
   glBindVertexArray(lineVao);
   // The rectangles turn either way depending on the segment's direction on screen.
   glDisable(GL_CULL_FACE);
@@ -419,14 +475,9 @@ void TGLRenderer::TImpl::DrawFlames(const TScreenRect& clip) {
   glBindVertexArray(emptyVao);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
-  for (const TFlameDraw& f : data->flames) {
-    if (!f.rect.Meets(clip)) continue;
-    glUniform3fv(flameBase, 1, glm::value_ptr(f.base));
-    glUniform2fv(flameSize, 1, glm::value_ptr(f.size));
-    glUniform4fv(flameInner, 1, glm::value_ptr(f.innerColor));
-    glUniform4fv(flameOuter, 1, glm::value_ptr(f.outerColor));
-    glUniform1f(flameTime, f.time);
-    glUniform1f(flameIntensity, f.intensity);
+  for (std::size_t i = 0; i < data->flames.size(); ++i) {
+    if (!data->flames[i].rect.Meets(clip)) continue;
+    uniforms.Bind(gl::kDrawBinding, flameBlocks[i], sizeof(gl::TFlameDrawBlock));
     glDrawArrays(GL_TRIANGLES, 0, 6);
     ++stats.drawCalls;
   }
@@ -437,17 +488,16 @@ void TGLRenderer::TImpl::DrawOverlays() {
   const TDrawData& d = *data;
   if (d.batches.empty()) return;
   glUseProgram(screenProgram);
-  glUniform1i(screenScene, 0);
   glBindVertexArray(overlayVao);
   glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer.Id());
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glBindSampler(0, nearestSampler);
-  for (const TOverlayBatch& b : d.batches) {
+  for (std::size_t i = 0; i < d.batches.size(); ++i) {
+    const TOverlayBatch& b = d.batches[i];
+    uniforms.Bind(gl::kDrawBinding, batchBlocks[i], sizeof(gl::TScreenDrawBlock));
     if (b.picture >= 0) {
-      const TPictureRef& p = d.pictures[static_cast<std::size_t>(b.picture)];
       glBindTexture(GL_TEXTURE_2D, pictureTextures[static_cast<std::size_t>(b.picture)]);
-      glUniform2f(screenTextureSize, static_cast<float>(p.width), static_cast<float>(p.height));
     }
     if (b.blend) {
       glEnable(GL_BLEND);
@@ -463,9 +513,14 @@ void TGLRenderer::TImpl::DrawOverlays() {
   glEnable(GL_DEPTH_TEST);
 }
 
-void TGLRenderer::TImpl::DrawScene(const TScreenRect& clip) {
+// Draws the frame inside clip; part: clip is a scissor rectangle, not the whole framebuffer.
+void TGLRenderer::TImpl::DrawScene(const TScreenRect& clip, bool part) {
   const TDrawData& d = *data;
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (part) {
+    ClearRect();
+  } else {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   glDisable(GL_BLEND);
   if (d.hasCamera) {
     glEnable(GL_DEPTH_TEST);
@@ -481,11 +536,9 @@ void TGLRenderer::TImpl::DrawScene(const TScreenRect& clip) {
     glEnable(GL_CULL_FACE);
     glUseProgram(litProgram);
     glBindVertexArray(meshVao);
-    glVertexAttrib1f(kPullAttribute, 0.0f);  // solids drawn alone stay where they are
-    for (const TMeshDraw& m : d.meshes) {
-      if (m.rect.Meets(clip)) DrawMesh(m);
+    for (std::size_t i = 0; i < d.meshes.size(); ++i) {
+      if (d.meshes[i].rect.Meets(clip)) DrawMesh(i);
     }
-    glUniform1i(lit.textured, 0);  // cubes take their colour alone
     DrawCubes(cubeInstancedVao, d.cubes.size());
     // Lines and the cubes at their nodes are seen where no surface is in front of them, but
     // leave the depth of the surfaces under them, which picking reads.
@@ -602,20 +655,20 @@ void TGLRenderer::Render(const TDrawData& data, int framebufferWidth, int frameb
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glActiveTexture(GL_TEXTURE0);
   r.Upload();
-  r.SetFrameUniforms();
+  r.WriteUniforms();
   if (!part) {
     // The whole framebuffer, also where it reaches beyond the view.
     glDisable(GL_SCISSOR_TEST);
     r.stats.rectangles = 1;
     r.stats.damagedPixels = static_cast<long long>(framebufferWidth) * framebufferHeight;
-    r.DrawScene(TScreenRect{0, 0, r.viewWidth, r.viewHeight});
+    r.DrawScene(TScreenRect{0, 0, r.viewWidth, r.viewHeight}, false);
   } else {
     glEnable(GL_SCISSOR_TEST);
     for (const TScreenRect& d : r.rects) {
       glScissor(d.x0, framebufferHeight - d.y1, d.x1 - d.x0, d.y1 - d.y0);
       r.stats.damagedPixels += d.Area();
       ++r.stats.rectangles;
-      r.DrawScene(d);
+      r.DrawScene(d, true);
     }
     glDisable(GL_SCISSOR_TEST);
   }

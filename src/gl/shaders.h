@@ -3,12 +3,40 @@
 
 namespace vantrel::gl {
 
+// The uniforms of every program come from uniform blocks in one buffer that the renderer writes
+// once per frame: the frame's own block, then one record per draw. Values set with glUniform
+// would be copied by the driver into a streaming buffer of a megabyte at each draw.
+//
+// The frame's block, the same in every program (std140; TFrameBlock in the renderer mirrors
+// it).
+inline constexpr const char* kFrameBlock = R"(
+layout(std140) uniform Frame {
+  mat4 uView;
+  mat4 uProjection;
+  mat4 uViewProjection;
+  vec4 uEye;            // xyz
+  vec4 uSceneAmbient;
+  vec4 uLightPosition;  // xyz; w is 1 when the light is on, 0 when off
+  vec4 uLightAmbient;
+  vec4 uLightDiffuse;
+  vec4 uAttenuation;    // constant, linear, quadratic
+  vec4 uMaterialAmbient;
+  vec2 uViewport;       // pixels
+};
+)";
+
 // Lit solids: cubes and frustums, lit per vertex like the fixed pipeline (scene ambient plus one
 // positional light with attenuation, Lambert diffuse, no specular). The model matrix, diffuse
-// colour and pull come per instance for the cubes drawn together, and as constant attribute
-// values for a solid drawn on its own. A texture is applied as a decal: its own colour wherever
+// colour and pull come per instance, also for a solid drawn on its own (one instance of its
+// mesh). A texture is applied as a decal: its own colour wherever
 // it is opaque. An instance may be pulled towards the eye along its rays by a fraction of its
 // distance, as lines are (see below).
+inline constexpr const char* kLitDrawBlock = R"(
+layout(std140) uniform LitDraw {
+  int uTextured;  // 1: apply the texture as a decal
+};
+)";
+
 inline constexpr const char* kLitVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -16,23 +44,14 @@ layout(location = 2) in vec2 aUv;
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in vec4 aDiffuse;
 layout(location = 9) in float aPull;
-uniform mat4 uViewProjection;
-uniform vec3 uEye;
-uniform vec4 uMaterialAmbient;
-uniform vec4 uSceneAmbient;
-uniform bool uLightOn;
-uniform vec3 uLightPosition;
-uniform vec4 uLightAmbient;
-uniform vec4 uLightDiffuse;
-uniform vec3 uAttenuation;
 
 out vec4 vColor;
 out vec2 vUv;
 
 vec4 Shade(vec3 n, vec3 p, vec4 ambient, vec4 diffuse) {
   vec3 c = uSceneAmbient.rgb * ambient.rgb;
-  if (uLightOn) {
-    vec3 toLight = uLightPosition - p;
+  if (uLightPosition.w != 0.0) {
+    vec3 toLight = uLightPosition.xyz - p;
     float d = length(toLight);
     float k = 1.0 / max(uAttenuation.x + uAttenuation.y * d + uAttenuation.z * d * d, 1e-6);
     float lambert = max(dot(n, toLight / max(d, 1e-6)), 0.0);
@@ -47,7 +66,7 @@ void main() {
   vColor = Shade(n, world.xyz, uMaterialAmbient, aDiffuse);
   vUv = aUv;
   // Node cubes move towards the eye with their lines, so that the surface does not cover them.
-  if (aPull != 0.0) world.xyz = uEye + (world.xyz - uEye) * (1.0 - aPull);
+  if (aPull != 0.0) world.xyz = uEye.xyz + (world.xyz - uEye.xyz) * (1.0 - aPull);
   gl_Position = uViewProjection * world;
 }
 )";
@@ -55,13 +74,12 @@ void main() {
 inline constexpr const char* kLitFragmentShader = R"(
 in vec4 vColor;
 in vec2 vUv;
-uniform bool uTextured;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 
 void main() {
   vec4 c = vColor;
-  if (uTextured) {
+  if (uTextured != 0) {
     vec4 t = texture(uTexture, vUv);
     c.rgb = mix(c.rgb, t.rgb, t.a);
   }
@@ -75,11 +93,18 @@ void main() {
 // (i, j) to (i + 1, j + 1)) from its own coordinates in the sea's frame, and weighs the
 // triangle's three lit samples barycentrically. uLit holds uSamples.x x uSamples.y front
 // colours, then as many rows of back colours.
+inline constexpr const char* kSeaDrawBlock = R"(
+layout(std140) uniform SeaDraw {
+  mat4 uModel;
+  vec4 uExtent;    // x0, y0, x1, y1 in the sea's frame
+  vec2 uOrigin;    // the first sample
+  vec2 uStep;      // between samples
+  ivec2 uSamples;  // columns, rows
+  float uHeight;
+};
+)";
+
 inline constexpr const char* kSeaVertexShader = R"(
-uniform mat4 uViewProjection;
-uniform mat4 uModel;
-uniform vec4 uExtent;  // x0, y0, x1, y1 in the sea's frame
-uniform float uHeight;
 out vec2 vLocal;
 
 const vec2 kCorners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
@@ -95,9 +120,6 @@ void main() {
 inline constexpr const char* kSeaFragmentShader = R"(
 in vec2 vLocal;
 uniform sampler2D uLit;
-uniform ivec2 uSamples;
-uniform vec2 uOrigin;
-uniform vec2 uStep;
 out vec4 fragColor;
 
 void main() {
@@ -120,11 +142,18 @@ void main() {
 // The flame: one camera-facing quad standing on its base, uSize world units wide and high,
 // shaded as a flickering tongue from the inner colour in its heart to the outer colour at its
 // rim, more transparent towards the rim and the tip.
+inline constexpr const char* kFlameDrawBlock = R"(
+layout(std140) uniform FlameDraw {
+  vec4 uInnerColor;
+  vec4 uOuterColor;
+  vec3 uBase;
+  float uTime;
+  vec2 uSize;
+  float uIntensity;
+};
+)";
+
 inline constexpr const char* kFlameVertexShader = R"(
-uniform mat4 uView;
-uniform mat4 uProjection;
-uniform vec3 uBase;
-uniform vec2 uSize;
 out vec2 vUv;
 
 const vec2 kCorners[6] = vec2[6](vec2(-1.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
@@ -142,10 +171,6 @@ void main() {
 
 inline constexpr const char* kFlameFragmentShader = R"(
 in vec2 vUv;
-uniform vec4 uInnerColor;
-uniform vec4 uOuterColor;
-uniform float uTime;
-uniform float uIntensity;
 out vec4 fragColor;
 
 void main() {
@@ -162,8 +187,8 @@ void main() {
 }
 )";
 
-// Quads expanded in screen space, one instance each: the scene's line segments (uScene true) and
-// the 2-D overlays (uScene false). One program draws both, as the driver keeps over a megabyte
+// Quads expanded in screen space, one instance each: the scene's line segments (uScene 1) and
+// the 2-D overlays (uScene 0). One program draws both, as the driver keeps over a megabyte
 // of state per program; a fragment of either runs the same few instructions, so neither pays
 // for the other.
 //
@@ -173,23 +198,24 @@ void main() {
 // across and along. A rectangle takes the depth of its centre line, so on a surface seen at a
 // slant the surface would cover the half of a wide line that lies nearer to the viewer: the ends
 // are therefore pulled towards the eye along their rays, which leaves them on the same pixels,
-// by the fraction aPull of their distance. An end behind the camera is first moved along the
+// by the fraction `pull` of their distance. An end behind the camera is first moved along the
 // segment to just in front of it. A segment samples no texture.
 //
 // An overlay is in pixels, y down (corners and texture coordinates of its top-left and
 // bottom-right), snapped to whole pixels so that glyphs and skin tiles stay crisp with nearest
 // sampling. Texture coordinates are in pixels of the picture; a negative one marks a plain quad
 // that takes its colour only. An overlay covers its pixels whole.
+inline constexpr const char* kScreenDrawBlock = R"(
+layout(std140) uniform ScreenDraw {
+  vec2 uTextureSize;  // pixels of the overlay's picture
+  int uScene;         // 1: line segments; 0: overlays
+};
+)";
+
 inline constexpr const char* kScreenVertexShader = R"(
-layout(location = 0) in vec4 aA;  // a segment's first end (xyz); an overlay's P0, P1
-layout(location = 1) in vec4 aB;  // a segment's second end (xyz); an overlay's Uv0, Uv1
+layout(location = 0) in vec4 aA;  // a segment's first end and width; an overlay's P0, P1
+layout(location = 1) in vec4 aB;  // a segment's second end and pull; an overlay's Uv0, Uv1
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aWidth;
-layout(location = 4) in float aPull;
-uniform bool uScene;
-uniform mat4 uView;
-uniform mat4 uProjection;
-uniform vec2 uViewport;
 out vec4 vColor;
 out vec2 vUv;
 noperspective out vec2 vOffset;  // pixels from a segment's middle: along, across
@@ -203,8 +229,9 @@ void Segment() {
   const float kNearW = 1e-4;
   vec4 e0 = uView * vec4(aA.xyz, 1.0);
   vec4 e1 = uView * vec4(aB.xyz, 1.0);
-  e0.xyz *= 1.0 - aPull;
-  e1.xyz *= 1.0 - aPull;
+  float pull = aB.w;
+  e0.xyz *= 1.0 - pull;
+  e1.xyz *= 1.0 - pull;
   vec4 c0 = uProjection * e0;
   vec4 c1 = uProjection * e1;
   vColor = aColor;
@@ -228,7 +255,7 @@ void Segment() {
   vec2 corner = vec2(kCorners[gl_VertexID].x, 2.0 * kCorners[gl_VertexID].y - 1.0);
   vec4 c = corner.x < 0.5 ? c0 : c1;
   float along = corner.x < 0.5 ? -1.0 : 1.0;
-  float halfWidth = 0.5 * aWidth;
+  float halfWidth = 0.5 * aA.w;
   float reach = halfWidth + 1.0;
   vec2 offsetPixels = (d * along + n * corner.y) * reach;
   c.xy += offsetPixels / halfView * c.w;
@@ -248,7 +275,7 @@ void Overlay() {
 }
 
 void main() {
-  if (uScene) {
+  if (uScene != 0) {
     Segment();
   } else {
     Overlay();
@@ -262,7 +289,6 @@ in vec2 vUv;
 noperspective in vec2 vOffset;
 flat in vec2 vHalf;
 uniform sampler2D uTexture;
-uniform vec2 uTextureSize;
 out vec4 fragColor;
 
 void main() {

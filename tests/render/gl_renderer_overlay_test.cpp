@@ -230,13 +230,15 @@ TEST_F(OverlayTest, TextsOfOneFontShareADrawCallAndUnchangedOverlaysUploadNothin
   Draw();
   EXPECT_EQ(Stats().bufferUploads, 1);
 
-  // Skin, glyphs, skin: each switch of picture is a call of its own.
+  // Skin, glyphs, skin: each switch of picture is a call of its own. The frame is drawn in
+  // parts, and each part first draws its background.
   AddControl<TGLPanel>(&root_, "panel", {0, 0}, {50, 50});
   AddText(&root_, "Three", {10.0f, 110.0f}, &big_);
   AddControl<TGLPanel>(&root_, "panel", {0, 200}, {50, 50});
   Draw();
-  ASSERT_GE(Stats().rectangles, 1);
-  EXPECT_EQ(Stats().drawCalls, 4 * Stats().rectangles) << "four calls in each rectangle";
+  ASSERT_GE(Stats().rectangles, 2);
+  EXPECT_EQ(Stats().drawCalls, (1 + 4) * Stats().rectangles)
+      << "the background and four calls in each rectangle";
 }
 
 // A renderer that outlives what it draws (one window through many games) lets go of the
