@@ -94,11 +94,12 @@ bool Near(const TScreenRect& a, const TScreenRect& b) {
          a.y0 <= b.y1 + kJoinDistance && b.y0 <= a.y1 + kJoinDistance;
 }
 
-// Builds a program whose stages see the frame's uniform block and its own draw block, binds
-// the blocks to their binding points and its sampler (if any) to texture unit 0.
+// Builds a program whose stages see the frame's uniform block, its own draw block and
+// QuadCorner; binds the blocks to their binding points and its sampler (if any) to texture
+// unit 0.
 GLuint BuildBlockProgram(const char* name, const char* vertexSource, const char* fragmentSource,
                          const char* drawBlock, const char* drawBlockName, const char* sampler) {
-  const std::string blocks = std::string(gl::kFrameBlock) + drawBlock;
+  const std::string blocks = std::string(gl::kFrameBlock) + drawBlock + gl::kQuadCorner;
   const GLuint program = gl::BuildProgram(name, vertexSource, fragmentSource, blocks.c_str());
   const auto bind = [program](const char* block, GLuint binding) {
     const GLuint index = glGetUniformBlockIndex(program, block);

@@ -25,6 +25,15 @@ layout(std140) uniform Frame {
 };
 )";
 
+// The corners of a quad drawn as two triangles, by vertex index: (0, 0), (1, 0), (1, 1), (0, 0),
+// (1, 1), (0, 1). Worked out from the index's bits rather than read from a constant array: the
+// driver copies a shader's constant arrays into a streaming buffer of a megabyte.
+inline constexpr const char* kQuadCorner = R"(
+vec2 QuadCorner(int i) {
+  return vec2(float((0x16 >> i) & 1), float((0x34 >> i) & 1));
+}
+)";
+
 // Lit solids: cubes and frustums, lit per vertex like the fixed pipeline (scene ambient plus one
 // positional light with attenuation, Lambert diffuse, no specular). The model matrix, diffuse
 // colour and pull come per instance, also for a solid drawn on its own (one instance of its
@@ -107,11 +116,8 @@ layout(std140) uniform SeaDraw {
 inline constexpr const char* kSeaVertexShader = R"(
 out vec2 vLocal;
 
-const vec2 kCorners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
-                                 vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
-
 void main() {
-  vec2 local = mix(uExtent.xy, uExtent.zw, kCorners[gl_VertexID]);
+  vec2 local = mix(uExtent.xy, uExtent.zw, QuadCorner(gl_VertexID));
   vLocal = local;
   gl_Position = uViewProjection * (uModel * vec4(local, uHeight, 1.0));
 }
@@ -156,11 +162,9 @@ layout(std140) uniform FlameDraw {
 inline constexpr const char* kFlameVertexShader = R"(
 out vec2 vUv;
 
-const vec2 kCorners[6] = vec2[6](vec2(-1.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
-                                 vec2(-1.0, 0.0), vec2(1.0, 1.0), vec2(-1.0, 1.0));
-
 void main() {
-  vec2 corner = kCorners[gl_VertexID];
+  // From (-1, 0) to (1, 1).
+  vec2 corner = QuadCorner(gl_VertexID) * vec2(2.0, 1.0) - vec2(1.0, 0.0);
   vec4 base = uView * vec4(uBase, 1.0);
   vec3 up = mat3(uView) * vec3(0.0, 1.0, 0.0);
   vec4 p = base + vec4(corner.x * 0.5 * uSize.x, 0.0, 0.0, 0.0) + vec4(up * corner.y * uSize.y, 0.0);
@@ -221,9 +225,6 @@ out vec2 vUv;
 noperspective out vec2 vOffset;  // pixels from a segment's middle: along, across
 flat out vec2 vHalf;             // half its length with its caps, half its width
 
-// The quad's corners, two triangles: from (0, 0) to (1, 1).
-const vec2 kCorners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
-                                 vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
 
 void Segment() {
   const float kNearW = 1e-4;
@@ -252,7 +253,7 @@ void Segment() {
   d = len > 1e-6 ? d / len : vec2(1.0, 0.0);
   vec2 n = vec2(-d.y, d.x);
   // Along: 0 at the first end, 1 at the second; across: -1 on one side, 1 on the other.
-  vec2 corner = vec2(kCorners[gl_VertexID].x, 2.0 * kCorners[gl_VertexID].y - 1.0);
+  vec2 corner = QuadCorner(gl_VertexID) * vec2(1.0, 2.0) - vec2(0.0, 1.0);
   vec4 c = corner.x < 0.5 ? c0 : c1;
   float along = corner.x < 0.5 ? -1.0 : 1.0;
   float halfWidth = 0.5 * aA.w;
@@ -265,7 +266,7 @@ void Segment() {
 }
 
 void Overlay() {
-  vec2 corner = kCorners[gl_VertexID];
+  vec2 corner = QuadCorner(gl_VertexID);
   vec2 p = floor(mix(aA.xy, aA.zw, corner) + 0.5);
   gl_Position = vec4(p.x / uViewport.x * 2.0 - 1.0, 1.0 - p.y / uViewport.y * 2.0, 0.0, 1.0);
   vUv = mix(aB.xy, aB.zw, corner);
