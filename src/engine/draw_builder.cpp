@@ -232,13 +232,18 @@ void TDrawDataBuilder::LightSeas() {
       const std::vector<TGLHeightField::TVertex>& vertices = f.field->Vertices();
       const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
       f.lit.resize(2 * vertices.size());
+      // Sixteen bits a channel: a fraction of what an 8-bit pixel can tell apart, at half
+      // the memory of floats.
+      const auto unorm16 = [](const glm::vec4& c) {
+        return glm::u16vec4(glm::round(glm::clamp(c, 0.0f, 1.0f) * 65535.0f));
+      };
       for (std::size_t i = 0; i < vertices.size(); ++i) {
         const TGLHeightField::TVertex& v = vertices[i];
         const glm::vec3 p = glm::vec3(m * glm::vec4(v.Position, 1.0f));
         const glm::vec3 n = glm::normalize(normalMatrix * v.Normal);
-        f.lit[i] = Shade(out.light, out.sceneAmbient, n, p, v.Color);
+        f.lit[i] = unorm16(Shade(out.light, out.sceneAmbient, n, p, v.Color));
         f.lit[vertices.size() + i] =
-            sea.twoSided ? Shade(out.light, out.sceneAmbient, -n, p, v.Color) : f.lit[i];
+            sea.twoSided ? unorm16(Shade(out.light, out.sceneAmbient, -n, p, v.Color)) : f.lit[i];
       }
       f.litKey = key;
     }

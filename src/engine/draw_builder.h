@@ -49,7 +49,7 @@ class TDrawDataBuilder {
     glm::vec3 min{0.0f}, max{0.0f};
     bool flat = true;
     std::vector<float> xs, ys;
-    std::vector<glm::vec4> lit;
+    std::vector<glm::u16vec4> lit;
     std::uint64_t litKey = 0;
   };
   // Whether a picture has only opaque pixels, found once per version.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <glm/ext/vector_uint4_sized.hpp>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -107,9 +108,10 @@ struct TSeaDraw {
   glm::mat4 model{1.0f};
   float height = 0.0f;
   int columns = 0, rows = 0;
-  const float* xs = nullptr;       // Columns sample coordinates along x, ascending
-  const float* ys = nullptr;       // Rows along y, ascending
-  const glm::vec4* lit = nullptr;  // Columns x Rows front colours (rows of y), then the back's
+  const float* xs = nullptr;  // Columns sample coordinates along x, ascending
+  const float* ys = nullptr;  // Rows along y, ascending
+  // Columns x Rows front colours (rows of y), then the back's: RGBA, 0 to 65535 each.
+  const glm::u16vec4* lit = nullptr;
   bool twoSided = false;
   std::uint64_t digest = 0;
   TScreenRect rect;

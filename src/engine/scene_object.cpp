@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace vantrel {
@@ -78,12 +77,8 @@ void TGLHeightField::BuildMeshIfNeeded() {
   meshValid_ = true;
   SamplePoints(XSamplingScale, false, xs_);
   SamplePoints(YSamplingScale, true, ys_);
-  const bool sameShape =
-      columns_ == static_cast<int>(xs_.size()) && rows_ == static_cast<int>(ys_.size());
   columns_ = static_cast<int>(xs_.size());
   rows_ = static_cast<int>(ys_.size());
-  // The new surface goes into the other buffer, so that it can be told from the last one.
-  std::swap(vertices_, previous_);
   vertices_.resize(xs_.size() * ys_.size());
   std::size_t i = 0;
   bool flat = true;
@@ -103,11 +98,7 @@ void TGLHeightField::BuildMeshIfNeeded() {
   // A flat surface (the common case) keeps the upward normals; otherwise take them from the
   // neighbouring heights, by central differences where both neighbours exist.
   if (!flat) ComputeNormals();
-  // A rebuild often gives the same surface again; only a different one is a new version.
-  const bool same =
-      sameShape && previous_.size() == vertices_.size() &&
-      std::memcmp(previous_.data(), vertices_.data(), vertices_.size() * sizeof(TVertex)) == 0;
-  if (!same) ++meshVersion_;
+  ++meshVersion_;
 }
 
 void TGLHeightField::ComputeNormals() {

@@ -184,8 +184,8 @@ class TGLHeightField : public TGLBaseSceneObject {
   const std::vector<TVertex>& Vertices() const { return vertices_; }
   int ColumnCount() const { return columns_; }
   int RowCount() const { return rows_; }
-  // Increases with every build that gives a different surface (a rebuild often gives the same
-  // one again), so that a renderer uploads the vertices only then.
+  // Increases with every build, so that a reader of the vertices knows when to look again (a
+  // rebuild often gives the same surface: the draw data's builder tells by its digest).
   std::uint32_t MeshVersion() const { return meshVersion_; }
 
  private:
@@ -194,7 +194,6 @@ class TGLHeightField : public TGLBaseSceneObject {
   bool meshValid_ = false;
   std::vector<float> xs_, ys_;
   std::vector<TVertex> vertices_;
-  std::vector<TVertex> previous_;  // the last build's, to compare the next one with
   int columns_ = 0;
   int rows_ = 0;
   std::uint32_t meshVersion_ = 0;

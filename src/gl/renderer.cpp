@@ -295,15 +295,15 @@ void TGLRenderer::TImpl::Upload() {
       glBindTexture(GL_TEXTURE_2D, g.texture);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
       if (g.width != sea.columns || g.height != 2 * sea.rows) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, sea.columns, 2 * sea.rows, 0, GL_RGBA, GL_FLOAT,
-                     sea.lit);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, sea.columns, 2 * sea.rows, 0, GL_RGBA,
+                     GL_UNSIGNED_SHORT, sea.lit);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         g.width = sea.columns;
         g.height = 2 * sea.rows;
       } else {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, sea.columns, 2 * sea.rows, GL_RGBA, GL_FLOAT,
-                        sea.lit);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, sea.columns, 2 * sea.rows, GL_RGBA,
+                        GL_UNSIGNED_SHORT, sea.lit);
       }
       g.digest = sea.digest;
       g.uploaded = true;

@@ -110,36 +110,6 @@ TEST(HeightField, RebuildsOnlyWhenAsked) {
   EXPECT_EQ(hf.Vertices()[0].Color, glm::vec4(1, 0, 0, 1));
 }
 
-// The version a renderer uploads by moves only when a rebuild gives a different surface.
-TEST(HeightField, VersionMovesOnlyWhenTheSurfaceChanges) {
-  TGLHeightField hf;
-  hf.XSamplingScale = {0.0f, 1.0f, 0.5f, 0.0f};
-  hf.YSamplingScale = {0.0f, 1.0f, 0.5f, 0.0f};
-  glm::vec4 colour(1, 0, 0, 1);
-  float height = 0.0f;
-  hf.OnGetHeight = [&](float, float, float& z, glm::vec4& c, TTexPoint&) {
-    z = height;
-    c = colour;
-  };
-  hf.BuildMeshIfNeeded();
-  const std::uint32_t first = hf.MeshVersion();
-  hf.StructureChanged();
-  hf.BuildMeshIfNeeded();
-  EXPECT_EQ(hf.MeshVersion(), first);  // the same surface again
-  colour = {0, 0, 1, 1};
-  hf.StructureChanged();
-  hf.BuildMeshIfNeeded();
-  EXPECT_EQ(hf.MeshVersion(), first + 1);
-  height = 0.5f;
-  hf.StructureChanged();
-  hf.BuildMeshIfNeeded();
-  EXPECT_EQ(hf.MeshVersion(), first + 2);
-  hf.XSamplingScale = {0.0f, 2.0f, 0.5f, 0.0f};  // more points, same heights and colours
-  hf.StructureChanged();
-  hf.BuildMeshIfNeeded();
-  EXPECT_EQ(hf.MeshVersion(), first + 3);
-}
-
 // A world point through the camera's view and projection to a pixel (y down).
 glm::vec2 ToPixel(const TGLCamera& cam, glm::vec3 world, int w, int h) {
   const glm::vec4 clip = cam.ProjectionMatrix(w, h) * cam.ViewMatrix() * glm::vec4(world, 1);
