@@ -124,6 +124,25 @@ TEST_F(RenderTest, ChangedPictureIsUploadedAgainAndShown) {
   EXPECT_EQ(Stats().textureUploads, 1);
 }
 
+// A solid drawn on its own takes its place from its own instance: moved, it shows where it went
+// and leaves where it was.
+TEST_F(RenderTest, AMovedTexturedCubeShowsWhereItWentAndNotWhereItWas) {
+  auto picture = std::make_shared<TGLImage>();
+  picture->Width = picture->Height = 1;
+  picture->Pixels = {255, 0, 0, 255};
+  picture->Version = 1;
+  TGLCube* cube = root_.AddNewChild<TGLCube>();
+  cube->Position = {3.0f, 0.0f, -3.0f};
+  cube->Material.Texture = picture;
+  const glm::ivec2 before = PixelOf({3.0f, 0.5f, -3.0f});
+  const glm::ivec2 after = PixelOf({6.0f, 0.5f, -3.0f});
+  EXPECT_TRUE(Draw().Is(before.x, before.y, {255, 0, 0}));
+  cube->Position = {6.0f, 0.0f, -3.0f};
+  const TFrame f = Draw();
+  EXPECT_TRUE(f.Is(after.x, after.y, {255, 0, 0})) << glm::to_string(f.At(after.x, after.y));
+  EXPECT_FALSE(f.Is(before.x, before.y, {255, 0, 0}));
+}
+
 TEST_F(RenderTest, FrustumStandsOnItsBaseAndNarrowsToItsTop) {
   // Base 2 x 1 at y = 0, cut at 0.5 of a pyramid 2 high: top 1.5 x 0.75 at y = 0.5.
   TGLFrustrum* frustum = root_.AddNewChild<TGLFrustrum>();
