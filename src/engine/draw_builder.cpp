@@ -254,6 +254,12 @@ void TDrawDataBuilder::LightSeas() {
   }
 }
 
+void TDrawDataBuilder::AddMesh(int firstVertex, const glm::mat4& model, const TGLMaterial& material,
+                               const TScreenRect& rect) {
+  out_->meshes.push_back(TMeshDraw{firstVertex, Picture(material.Texture.get()), rect});
+  out_->meshInstances.push_back(TCubeInstance{model, material.Diffuse, 0.0f});
+}
+
 int TDrawDataBuilder::Picture(const TGLImage* image) {
   if (image == nullptr || image->Width <= 0 || image->Height <= 0 ||
       image->Pixels.size() <
@@ -301,8 +307,7 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
       d.Of(model).Of(cube->Material.Diffuse);
       const TScreenRect rect = ProjectBox(model, glm::vec3(-0.5f), glm::vec3(0.5f), 1.0f);
       if (cube->Material.Texture) {
-        out.meshes.push_back(TMeshDraw{0, Picture(cube->Material.Texture.get()), rect});
-        out.meshInstances.push_back(TCubeInstance{model, cube->Material.Diffuse, 0.0f});
+        AddMesh(0, model, cube->Material, rect);
         d.Of(cube->Material.Texture.get()).Of(cube->Material.Texture->Version);
       } else {
         out.cubes.push_back(TCubeInstance{model, cube->Material.Diffuse, 0.0f});
@@ -349,8 +354,7 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
       const TScreenRect rect = ProjectBox(m, {-hw, 0.0f, -hd}, {hw, frustum->Height, hd}, 1.0f);
       const int first = static_cast<int>(out.meshVertices.size());
       AppendFrustumMesh(*frustum, out.meshVertices);
-      out.meshes.push_back(TMeshDraw{first, Picture(frustum->Material.Texture.get()), rect});
-      out.meshInstances.push_back(TCubeInstance{m, frustum->Material.Diffuse, 0.0f});
+      AddMesh(first, m, frustum->Material, rect);
       items_.push_back(TItem{KeyOf(frustum, 0), d.Value(), rect});
       break;
     }

@@ -63,6 +63,9 @@ class TDrawDataBuilder {
   void CollectLines(const TGLLines& lines, const glm::mat4& m);
   void CollectGrid(const TGLXYZGrid& grid, const glm::mat4& m);
   void CollectOverlay(TGLBaseSceneObject* object);
+  // A solid drawn on its own: its draw and, at the same index, its instance.
+  void AddMesh(int firstVertex, const glm::mat4& model, const TGLMaterial& material,
+               const TScreenRect& rect);
   void AddText(const TGLBaseSceneObject* owner, int sub, TGLWindowsBitmapFont* font,
                const std::string& text, glm::vec2 origin, glm::vec4 color);
   void AddBatch(const TGLImage* texture, std::size_t firstQuad);

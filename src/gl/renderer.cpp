@@ -311,6 +311,12 @@ void TGLRenderer::TImpl::Upload() {
     }
   }
   upload(overlayBuffer, d.quads, d.quadsDigest);
+  // The background quad of ClearRect, for a frame drawn in part.
+  const TOverlayQuad background{
+      glm::vec2(0.0f), glm::vec2(static_cast<float>(viewWidth), static_cast<float>(viewHeight)),
+      kPlainUv, kPlainUv, d.background};
+  glBindBuffer(GL_ARRAY_BUFFER, clearBuffer);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(background), &background);
   pictureTextures.clear();
   for (const TPictureRef& p : d.pictures) {
     pictureTextures.push_back(textures.Get(p, stats.textureUploads));
@@ -387,11 +393,6 @@ void TGLRenderer::TImpl::WriteUniforms() {
 
   uniforms.Upload();
   uniforms.Bind(gl::kFrameBinding, frameBlock, sizeof(gl::TFrameBlock));
-
-  // The background quad of ClearRect.
-  const TOverlayQuad background{glm::vec2(0.0f), frame.viewport, kPlainUv, kPlainUv, d.background};
-  glBindBuffer(GL_ARRAY_BUFFER, clearBuffer);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(background), &background);
 }
 
 // ---- Drawing -------------------------------------------------------------------------------
