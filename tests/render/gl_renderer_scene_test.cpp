@@ -1,13 +1,26 @@
 // What the 3-D objects look like on screen: background, lighting, decals, surfaces, lines, fire.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
+#include <memory>
+#include <vector>
 
 #include "engine/fire_fx.h"
 #include "render_fixture.h"
 
 namespace vantrel::test_support {
 namespace {
+
+// A picture of width x height RGBA pixels, at its first version.
+std::shared_ptr<TGLImage> Picture(int width, int height, std::vector<std::uint8_t> pixels) {
+  auto picture = std::make_shared<TGLImage>();
+  picture->Width = width;
+  picture->Height = height;
+  picture->Pixels = std::move(pixels);
+  picture->Version = 1;
+  return picture;
+}
 
 void MakeSeaOriented(TGLBaseSceneObject& o) {
   o.Direction = {0.0f, 1.0f, 0.0f};
@@ -83,11 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RenderTest, DecalTextureShowsThePictureUnlitOncePerFace) {
   // Left half one colour, right half another: each face must show both, left to right.
-  auto picture = std::make_shared<TGLImage>();
-  picture->Width = 2;
-  picture->Height = 1;
-  picture->Pixels = {30, 200, 90, 255, 200, 40, 160, 255};
-  picture->Version = 1;
+  auto picture = Picture(2, 1, {30, 200, 90, 255, 200, 40, 160, 255});
   TGLCube* cube = root_.AddNewChild<TGLCube>();
   cube->Position = {3.0f, 0.0f, -3.0f};
   cube->CubeWidth = cube->CubeHeight = cube->CubeDepth = 2.0f;
@@ -109,10 +118,7 @@ TEST_F(RenderTest, DecalTextureShowsThePictureUnlitOncePerFace) {
 }
 
 TEST_F(RenderTest, ChangedPictureIsUploadedAgainAndShown) {
-  auto picture = std::make_shared<TGLImage>();
-  picture->Width = picture->Height = 1;
-  picture->Pixels = {255, 0, 0, 255};
-  picture->Version = 1;
+  auto picture = Picture(1, 1, {255, 0, 0, 255});
   TGLCube* cube = root_.AddNewChild<TGLCube>();
   cube->Position = {3.0f, 0.0f, -3.0f};
   cube->Material.Texture = picture;
@@ -127,10 +133,7 @@ TEST_F(RenderTest, ChangedPictureIsUploadedAgainAndShown) {
 // A solid drawn on its own takes its place from its own instance: moved, it shows where it went
 // and leaves where it was.
 TEST_F(RenderTest, AMovedTexturedCubeShowsWhereItWentAndNotWhereItWas) {
-  auto picture = std::make_shared<TGLImage>();
-  picture->Width = picture->Height = 1;
-  picture->Pixels = {255, 0, 0, 255};
-  picture->Version = 1;
+  auto picture = Picture(1, 1, {255, 0, 0, 255});
   TGLCube* cube = root_.AddNewChild<TGLCube>();
   cube->Position = {3.0f, 0.0f, -3.0f};
   cube->Material.Texture = picture;
