@@ -61,12 +61,6 @@ std::uint64_t KeyOf(const void* object, int sub) {
          static_cast<std::uint64_t>(sub & 0xFF);
 }
 
-TScreenRect Union(const TScreenRect& a, const TScreenRect& b) {
-  if (a.Empty()) return b;
-  if (b.Empty()) return a;
-  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
 bool Near(const TScreenRect& a, const TScreenRect& b, int distance) {
   return a.x0 <= b.x1 + distance && b.x0 <= a.x1 + distance && a.y0 <= b.y1 + distance &&
          b.y0 <= a.y1 + distance;
@@ -154,6 +148,7 @@ void TDrawData::Clear() {
   flames.clear();
   quads.clear();
   batches.clear();
+  cubesRect = segmentsRect = nodeCubesRect = TScreenRect{};
   damage.clear();
   light = TLightRecord{};
   fullRedraw = false;
@@ -311,6 +306,7 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
         d.Of(cube->Material.Texture.get()).Of(cube->Material.Texture->Version);
       } else {
         out.cubes.push_back(TCubeInstance{model, cube->Material.Diffuse, 0.0f});
+        out.cubesRect = Union(out.cubesRect, rect);
       }
       items_.push_back(TItem{KeyOf(cube, 0), d.Value(), rect});
       TGLFireFXManager* fire = cube->FireFX;
@@ -458,17 +454,19 @@ void TDrawDataBuilder::CollectLines(const TGLLines& lines, const glm::mat4& m) {
                      glm::vec3(m * glm::vec4(lines.Nodes[i], 1.0f)), pull, lines.LineColor};
     out.segments.push_back(s);
     const glm::vec3 ends[2] = {s.p0, s.p1};
-    items_.push_back(TItem{KeyOf(&lines, static_cast<int>(i)), TDigest().Of(s).Value(),
-                           ProjectPoints(ends, 2, 0.5f * width + 2.0f)});
+    const TScreenRect rect = ProjectPoints(ends, 2, 0.5f * width + 2.0f);
+    out.segmentsRect = Union(out.segmentsRect, rect);
+    items_.push_back(TItem{KeyOf(&lines, static_cast<int>(i)), TDigest().Of(s).Value(), rect});
   }
   if (lines.NodeSize > 0.0f) {
     for (std::size_t i = 0; i < lines.Nodes.size(); ++i) {
       const glm::mat4 model =
           glm::scale(glm::translate(m, lines.Nodes[i]), glm::vec3(lines.NodeSize));
       out.nodeCubes.push_back(TCubeInstance{model, lines.NodeColor, pull});
+      const TScreenRect rect = ProjectBox(model, glm::vec3(-0.5f), glm::vec3(0.5f), 1.0f);
+      out.nodeCubesRect = Union(out.nodeCubesRect, rect);
       items_.push_back(TItem{KeyOf(&lines, 128 + static_cast<int>(i)),
-                             TDigest().Of(model).Of(lines.NodeColor).Of(pull).Value(),
-                             ProjectBox(model, glm::vec3(-0.5f), glm::vec3(0.5f), 1.0f)});
+                             TDigest().Of(model).Of(lines.NodeColor).Of(pull).Value(), rect});
     }
   }
 }
@@ -494,9 +492,11 @@ void TDrawDataBuilder::CollectGrid(const TGLXYZGrid& grid, const glm::mat4& m) {
   const glm::vec3 corners[4] = {
       glm::vec3(m * glm::vec4(x0, y0, 0.0f, 1.0f)), glm::vec3(m * glm::vec4(x1, y0, 0.0f, 1.0f)),
       glm::vec3(m * glm::vec4(x1, y1, 0.0f, 1.0f)), glm::vec3(m * glm::vec4(x0, y1, 0.0f, 1.0f))};
+  const TScreenRect rect = ProjectPoints(corners, 4, 0.5f * width + 2.0f);
+  out.segmentsRect = Union(out.segmentsRect, rect);
   items_.push_back(TItem{KeyOf(&grid, 0),
                          TDigest().Add(&out.segments[first], count * sizeof(TSegment)).Value(),
-                         ProjectPoints(corners, 4, 0.5f * width + 2.0f)});
+                         rect});
 }
 
 void TDrawDataBuilder::CollectOverlay(TGLBaseSceneObject* object) {
@@ -526,9 +526,7 @@ void TDrawDataBuilder::CollectOverlay(TGLBaseSceneObject* object) {
   if (control->GuiLayout != nullptr) {
     const std::size_t first = out_->quads.size();
     control->GuiLayout->TileComponent(*skinName, topLeft, size, out_->quads);
-    const TGLImage* skin = control->GuiLayout->Skin();
-    AddBatch(skin, first);
-    AddOverlayItem(control, 0, first, skin);
+    AddOverlayRun(control, 0, first, control->GuiLayout->Skin());
   }
   if (object->Kind() == TObjectKind::button && control->BitmapFont != nullptr &&
       !control->Caption.empty()) {
@@ -548,13 +546,11 @@ void TDrawDataBuilder::AddText(const TGLBaseSceneObject* owner, int sub, TGLWind
   if (font == nullptr || text.empty()) return;
   const std::size_t first = out_->quads.size();
   font->LayoutText(text, origin, color, out_->quads);
-  const TGLImage* atlas = &font->Atlas();
-  AddBatch(atlas, first);
-  AddOverlayItem(owner, sub, first, atlas);
+  AddOverlayRun(owner, sub, first, &font->Atlas());
 }
 
-void TDrawDataBuilder::AddOverlayItem(const TGLBaseSceneObject* owner, int sub,
-                                      std::size_t firstQuad, const TGLImage* texture) {
+void TDrawDataBuilder::AddOverlayRun(const TGLBaseSceneObject* owner, int sub,
+                                     std::size_t firstQuad, const TGLImage* texture) {
   const std::vector<TOverlayQuad>& quads = out_->quads;
   if (quads.size() <= firstQuad) return;
   TScreenRect r{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
@@ -566,25 +562,28 @@ void TDrawDataBuilder::AddOverlayItem(const TGLBaseSceneObject* owner, int sub,
     r.x1 = std::max(r.x1, static_cast<int>(std::ceil(std::max(q.p0.x, q.p1.x))) + 1);
     r.y1 = std::max(r.y1, static_cast<int>(std::ceil(std::max(q.p0.y, q.p1.y))) + 1);
   }
+  const TScreenRect view = FullView();
+  r = {std::max(r.x0, view.x0), std::max(r.y0, view.y0), std::min(r.x1, view.x1),
+       std::min(r.y1, view.y1)};
   TDigest d;
   d.Add(&quads[firstQuad], (quads.size() - firstQuad) * sizeof(TOverlayQuad));
   d.Of(texture);
   if (texture != nullptr) d.Of(texture->Version).Of(texture->Width).Of(texture->Height);
-  const TScreenRect view = FullView();
-  r = {std::max(r.x0, view.x0), std::max(r.y0, view.y0), std::min(r.x1, view.x1),
-       std::min(r.y1, view.y1)};
-  items_.push_back(TItem{KeyOf(owner, sub), d.Value(), r});
+  const std::uint64_t digest = d.Value();
+  if (!AddBatch(texture, firstQuad, r)) return;
+  items_.push_back(TItem{KeyOf(owner, sub), digest, r});
 }
 
-void TDrawDataBuilder::AddBatch(const TGLImage* texture, std::size_t firstQuad) {
+bool TDrawDataBuilder::AddBatch(const TGLImage* texture, std::size_t firstQuad,
+                                const TScreenRect& rect) {
   std::vector<TOverlayQuad>& quads = out_->quads;
   std::vector<TOverlayBatch>& batches = out_->batches;
   const std::size_t count = quads.size() - firstQuad;
-  if (count == 0) return;
+  if (count == 0) return false;
   if (texture != nullptr && (texture->Width <= 0 || texture->Height <= 0)) {
     // A picture that is missing its pixels cannot be drawn from.
     quads.resize(firstQuad);
-    return;
+    return false;
   }
   const int picture = Picture(texture);
   // Blending costs a read of every covered pixel; skins are opaque and need none of it.
@@ -597,10 +596,12 @@ void TDrawDataBuilder::AddBatch(const TGLImage* texture, std::size_t firstQuad) 
       if (last.picture < 0) last.picture = picture;
       last.quadCount += count;
       last.blend = last.blend || blend;
-      return;
+      last.rect = Union(last.rect, rect);
+      return true;
     }
   }
-  batches.push_back(TOverlayBatch{picture, firstQuad, count, blend});
+  batches.push_back(TOverlayBatch{picture, firstQuad, count, blend, rect});
+  return true;
 }
 
 // ---- Where things land ---------------------------------------------------------------------

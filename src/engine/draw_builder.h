@@ -68,9 +68,11 @@ class TDrawDataBuilder {
                const TScreenRect& rect);
   void AddText(const TGLBaseSceneObject* owner, int sub, TGLWindowsBitmapFont* font,
                const std::string& text, glm::vec2 origin, glm::vec4 color);
-  void AddBatch(const TGLImage* texture, std::size_t firstQuad);
-  void AddOverlayItem(const TGLBaseSceneObject* owner, int sub, std::size_t firstQuad,
-                      const TGLImage* texture);
+  // The quads from firstQuad on, cut from texture (or plain), as one thing on screen: batched
+  // and watched for change. AddBatch is false when it dropped them (a picture with no pixels).
+  void AddOverlayRun(const TGLBaseSceneObject* owner, int sub, std::size_t firstQuad,
+                     const TGLImage* texture);
+  bool AddBatch(const TGLImage* texture, std::size_t firstQuad, const TScreenRect& rect);
   std::size_t FieldDigest(const TGLHeightField& field);
   void LightSeas();
   int Picture(const TGLImage* image);

@@ -2,6 +2,7 @@
 // plain records, and where the picture changed.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <glm/ext/vector_uint4_sized.hpp>
@@ -22,6 +23,13 @@ struct TScreenRect {
     return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
   }
 };
+
+// The smallest rectangle holding both (an empty one adds nothing).
+inline TScreenRect Union(const TScreenRect& a, const TScreenRect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
 
 // An untextured cube drawn with all the others in one instanced call.
 struct TCubeInstance {
@@ -129,11 +137,13 @@ struct TFlameDraw {
 };
 
 // A run of overlay quads drawn from one picture of TDrawData::Pictures (-1: plain quads only).
+// Rect bounds its quads on screen.
 struct TOverlayBatch {
   int picture = -1;
   std::size_t firstQuad = 0;
   std::size_t quadCount = 0;
   bool blend = false;  // some pixel is not opaque
+  TScreenRect rect;
 };
 
 // Everything one frame draws, in drawing order within each list: seas, meshes, instanced cubes,
@@ -161,6 +171,8 @@ struct TDrawData {
   std::vector<TFlameDraw> flames;
   std::vector<TOverlayQuad> quads;
   std::vector<TOverlayBatch> batches;
+  // Where the instanced lists land on screen, each the union of its members' rectangles.
+  TScreenRect cubesRect, segmentsRect, nodeCubesRect;
 
   // Digests of the arrays that a backend keeps in buffers: an unchanged digest, an unchanged
   // array.

@@ -83,12 +83,6 @@ void OverlayAttributes(std::size_t firstQuad) {
                   1, firstQuad * sizeof(TOverlayQuad));
 }
 
-TScreenRect Union(const TScreenRect& a, const TScreenRect& b) {
-  if (a.Empty()) return b;
-  if (b.Empty()) return a;
-  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
 bool Near(const TScreenRect& a, const TScreenRect& b) {
   return a.x0 <= b.x1 + kJoinDistance && b.x0 <= a.x1 + kJoinDistance &&
          a.y0 <= b.y1 + kJoinDistance && b.y0 <= a.y1 + kJoinDistance;
@@ -168,7 +162,7 @@ struct TGLRenderer::TImpl {
   void DrawCubes(GLuint vao, std::size_t count);
   void DrawLines();
   void DrawFlames(const TScreenRect& clip);
-  void DrawOverlays();
+  void DrawOverlays(const TScreenRect& clip);
   void Remember(const TDrawData& d);
   bool Gather(int bufferAge);
   void AddRect(TScreenRect r);
@@ -486,7 +480,7 @@ void TGLRenderer::TImpl::DrawFlames(const TScreenRect& clip) {
   glDisable(GL_BLEND);
 }
 
-void TGLRenderer::TImpl::DrawOverlays() {
+void TGLRenderer::TImpl::DrawOverlays(const TScreenRect& clip) {
   const TDrawData& d = *data;
   if (d.batches.empty()) return;
   glUseProgram(screenProgram);
@@ -497,6 +491,7 @@ void TGLRenderer::TImpl::DrawOverlays() {
   glBindSampler(0, nearestSampler);
   for (std::size_t i = 0; i < d.batches.size(); ++i) {
     const TOverlayBatch& b = d.batches[i];
+    if (!b.rect.Meets(clip)) continue;
     uniforms.Bind(gl::kDrawBinding, batchBlocks[i], sizeof(gl::TScreenDrawBlock));
     if (b.picture >= 0) {
       glBindTexture(GL_TEXTURE_2D, pictureTextures[static_cast<std::size_t>(b.picture)]);
@@ -527,8 +522,11 @@ void TGLRenderer::TImpl::DrawScene(const TScreenRect& clip, bool part) {
   if (d.hasCamera) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    // What lies wholly outside the rectangle being drawn is left out: the software rasteriser
-    // would shade its vertices only to clip them away.
+    // What lies wholly outside the rectangle being drawn is left out, here and among the
+    // overlays: the software rasteriser would shade its vertices only to clip them away, and
+    // it keeps a copy of the draw's state (tens of kilobytes) until the frame is drawn, so
+    // every draw left out of a rectangle lowers the memory that a frame of several rectangles
+    // holds at once.
     glUseProgram(seaProgram);
     glBindVertexArray(emptyVao);
     glBindSampler(0, nearestSampler);
@@ -541,20 +539,20 @@ void TGLRenderer::TImpl::DrawScene(const TScreenRect& clip, bool part) {
     for (std::size_t i = 0; i < d.meshes.size(); ++i) {
       if (d.meshes[i].rect.Meets(clip)) DrawMesh(i);
     }
-    DrawCubes(cubeInstancedVao, d.cubes.size());
+    if (d.cubesRect.Meets(clip)) DrawCubes(cubeInstancedVao, d.cubes.size());
     // Lines and the cubes at their nodes are seen where no surface is in front of them, but
     // leave the depth of the surfaces under them, which picking reads.
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
-    DrawLines();
+    if (d.segmentsRect.Meets(clip)) DrawLines();
     glDisable(GL_BLEND);
     glUseProgram(litProgram);
     glEnable(GL_CULL_FACE);
-    DrawCubes(nodeCubeVao, d.nodeCubes.size());
+    if (d.nodeCubesRect.Meets(clip)) DrawCubes(nodeCubeVao, d.nodeCubes.size());
     DrawFlames(clip);
     glDepthMask(GL_TRUE);
   }
-  DrawOverlays();
+  DrawOverlays(clip);
 }
 
 // ---- Damage over frames --------------------------------------------------------------------

@@ -220,7 +220,7 @@ TEST_F(CaptionPlacementTest, LabelCaptionStartsEightPixelsInAndIsNotClipped) {
 TEST_F(OverlayTest, TextsOfOneFontShareADrawCallAndUnchangedOverlaysUploadNothing) {
   viewer_->Camera = nullptr;  // overlays only
   TGLHUDText* first = AddText(&root_, "One", {10.0f, 10.0f}, &big_);
-  AddText(&root_, "Two", {10.0f, 60.0f}, &big_);
+  TGLHUDText* second = AddText(&root_, "Two", {10.0f, 60.0f}, &big_);
   Draw();
   EXPECT_EQ(Stats().drawCalls, 1);
   Draw();
@@ -229,16 +229,23 @@ TEST_F(OverlayTest, TextsOfOneFontShareADrawCallAndUnchangedOverlaysUploadNothin
   first->Text = "Uno";
   Draw();
   EXPECT_EQ(Stats().bufferUploads, 1);
+  // A part around the second text alone still draws it, though its glyphs joined the first's call.
+  second->Text = "Dos";
+  const TBox red = Matching(Draw(), Red);
+  EXPECT_EQ(Stats().rectangles, 1);
+  EXPECT_GE(red.y1, 70) << "the second text's glyphs, below the first's";
 
   // Skin, glyphs, skin: each switch of picture is a call of its own. The frame is drawn in
-  // parts, and each part first draws its background.
+  // parts, one for each new control, and each part draws its background and only the calls
+  // whose quads reach into it.
   AddControl<TGLPanel>(&root_, "panel", {0, 0}, {50, 50});
   AddText(&root_, "Three", {10.0f, 110.0f}, &big_);
   AddControl<TGLPanel>(&root_, "panel", {0, 200}, {50, 50});
   Draw();
-  ASSERT_GE(Stats().rectangles, 2);
-  EXPECT_EQ(Stats().drawCalls, (1 + 4) * Stats().rectangles)
-      << "the background and four calls in each rectangle";
+  ASSERT_EQ(Stats().rectangles, 3);
+  EXPECT_EQ(Stats().drawCalls, 3 + 2 + 2)
+      << "the first panel's part: background, the texts under it and its skin; the third "
+         "text's part: background and its glyphs; the second panel's: background and its skin";
 }
 
 // A renderer that outlives what it draws (one window through many games) lets go of the
