@@ -19,9 +19,10 @@ turns with the computer firing at each other's fleet until one side is sunk.
 Hits score by the class of the ship struck, misses cost points, and the best
 scores go into a list of ten. Plays full screen or in a window.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The fonts are found through fontconfig at run time, not linked: name the package that the
-# game's texts fall back to on Debian.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# FreeType and fontconfig are loaded while the fonts are made, not linked, and the fonts are found
+# through fontconfig at run time: name their packages and the one the game's texts fall back to
+# on Debian.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfreetype6, libfontconfig1, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_THREADS 1)

@@ -1,11 +1,6 @@
 // Bitmap fonts: face lookup through fontconfig, rasterising with FreeType into one atlas, layout.
 #include "engine/bitmap_font.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_SYNTHESIS_H
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,22 +8,7 @@
 #include <string>
 
 #include "engine/error_report.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VANTREL_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VANTREL_LEAK_CHECKED 1
-#endif
-#endif
-
-#ifdef VANTREL_LEAK_CHECKED
-// fontconfig loses a few hundred bytes while parsing the system's configuration in FcInit, and
-// FcFini does not give them back; the leak checker is told that they are not ours.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-#endif
+#include "engine/font_libraries.h"
 
 namespace vantrel {
 namespace {
@@ -44,30 +24,30 @@ bool Drawable(unsigned char c) {
 }
 
 // Asks fontconfig for the face, falling back to the plain sans-serif where it is missing.
-std::string MatchFontFile(const std::string& face, bool bold, int& index) {
+std::string MatchFontFile(const TFontLibraries& fc, const std::string& face, bool bold,
+                          int& index) {
   index = 0;
-  if (FcInit() == FcFalse) return {};
-  FcPattern* pattern = FcPatternCreate();
+  FcPattern* pattern = fc.FcPatternCreate();
   if (pattern == nullptr) return {};
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  fc.FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+  fc.FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  fc.FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  fc.FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  fc.FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  fc.FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  fc.FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = fc.FcFontMatch(nullptr, pattern, &result);
   std::string file;
   if (match != nullptr) {
     FcChar8* path = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
+    if (fc.FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
       file = reinterpret_cast<const char*>(path);
     }
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    FcPatternDestroy(match);
+    fc.FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    fc.FcPatternDestroy(match);
   }
-  FcPatternDestroy(pattern);
+  fc.FcPatternDestroy(pattern);
   return file;
 }
 
@@ -96,23 +76,24 @@ struct TGLWindowsBitmapFont::TImpl {
   int ascent = 0;  // baseline below the top of the character cell
 
   // Loads and rasterises; false (with a reason) when no usable face was found.
-  bool Load(const std::string& fontFile, int index, int charHeight, bool bold, std::string& why);
+  bool Load(const TFontLibraries& ft, const std::string& fontFile, int index, int charHeight,
+            bool bold, std::string& why);
 };
 
-bool TGLWindowsBitmapFont::TImpl::Load(const std::string& fontFile, int index, int charHeight,
-                                       bool bold, std::string& why) {
+bool TGLWindowsBitmapFont::TImpl::Load(const TFontLibraries& ft, const std::string& fontFile,
+                                       int index, int charHeight, bool bold, std::string& why) {
   if (fontFile.empty()) {
     why = "no font fontFile found";
     return false;
   }
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) {
+  if (ft.FT_Init_FreeType(&library) != 0) {
     why = "FreeType did not start";
     return false;
   }
   FT_Face face = nullptr;
-  if (FT_New_Face(library, fontFile.c_str(), index, &face) != 0) {
-    FT_Done_FreeType(library);
+  if (ft.FT_New_Face(library, fontFile.c_str(), index, &face) != 0) {
+    ft.FT_Done_FreeType(library);
     why = "cannot load " + fontFile;
     return false;
   }
@@ -124,15 +105,15 @@ bool TGLWindowsBitmapFont::TImpl::Load(const std::string& fontFile, int index, i
     const double unitsPerCell = span > 0 ? static_cast<double>(span) : face->units_per_EM;
     const double em = charHeight * static_cast<double>(face->units_per_EM) / unitsPerCell;
     // At 72 dots per inch a point is a pixel.
-    sized = FT_Set_Char_Size(face, 0, std::lround(em * 64.0), 72, 72) == 0;
+    sized = ft.FT_Set_Char_Size(face, 0, std::lround(em * 64.0), 72, 72) == 0;
     ascent = static_cast<int>(std::lround(charHeight * face->ascender / unitsPerCell));
   } else if (face->num_fixed_sizes > 0) {
-    sized = FT_Select_Size(face, 0) == 0;
+    sized = ft.FT_Select_Size(face, 0) == 0;
     ascent = static_cast<int>(face->size->metrics.ascender >> 6);
   }
   if (!sized) {
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
+    ft.FT_Done_Face(face);
+    ft.FT_Done_FreeType(library);
     why = "cannot size " + fontFile;
     return false;
   }
@@ -142,13 +123,14 @@ bool TGLWindowsBitmapFont::TImpl::Load(const std::string& fontFile, int index, i
   std::array<std::vector<std::uint8_t>, kGlyphCount> bitmaps;
   for (int c = kFirstChar; c <= kLastChar; ++c) {
     TGlyph& g = glyphs[static_cast<std::size_t>(c - kFirstChar)];
-    if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) {
+    if (ft.FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) !=
+        0) {
       continue;
     }
     FT_GlyphSlot slot = face->glyph;
-    if (synthBold) FT_GlyphSlot_Embolden(slot);
+    if (synthBold) ft.FT_GlyphSlot_Embolden(slot);
     if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
-        FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0) {
+        ft.FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0) {
       continue;
     }
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
@@ -167,8 +149,8 @@ bool TGLWindowsBitmapFont::TImpl::Load(const std::string& fontFile, int index, i
       for (unsigned x = 0; x < b.width; ++x) pixels[y * b.width + x] = Coverage(b, x, y);
     }
   }
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
+  ft.FT_Done_Face(face);
+  ft.FT_Done_FreeType(library);
 
   // Shelf packing: glyphs left to right in rows of the atlas width.
   const int atlasWidth = charHeight <= 20 ? 256 : 512;
@@ -212,12 +194,24 @@ TGLWindowsBitmapFont::~TGLWindowsBitmapFont() = default;
 
 void TGLWindowsBitmapFont::EnsureLoaded() {
   if (impl_->attempted) return;
+  const TFontLibraries libraries;
+  Load(libraries);
+}
+
+void TGLWindowsBitmapFont::Load(const TFontLibraries& libraries) {
+  if (impl_->attempted) return;
   impl_->attempted = true;
-  int index = 0;
-  const std::string file = fontFile_.empty() ? MatchFontFile(faceName_, bold_, index) : fontFile_;
   std::string why;
-  if (charHeight_ > 0 && impl_->Load(file, index, charHeight_, bold_, why)) return;
-  if (charHeight_ <= 0) why = "character height must be positive";
+  if (charHeight_ <= 0) {
+    why = "character height must be positive";
+  } else if (!libraries.Ok()) {
+    why = libraries.Why();
+  } else {
+    int index = 0;
+    const std::string file =
+        fontFile_.empty() ? MatchFontFile(libraries, faceName_, bold_, index) : fontFile_;
+    if (impl_->Load(libraries, file, index, charHeight_, bold_, why)) return;
+  }
 
   // Without a face every character still advances the pen, so that layouts keep their shape;
   // its quads are empty and nothing is seen.

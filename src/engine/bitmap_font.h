@@ -14,6 +14,7 @@ namespace vantrel {
 // fontconfig, which falls back to a plain sans-serif where the named face is missing. The atlas
 // is built on first use; its glyphs are white, so a text takes its colour from whoever draws it.
 class IErrorReport;
+class TFontLibraries;
 
 class TGLWindowsBitmapFont {
  public:
@@ -36,6 +37,10 @@ class TGLWindowsBitmapFont {
 
   // The file the face was loaded from (empty until the first use or when none was found).
   const std::string& ResolvedFile();
+  // Makes the atlas now, unless it was made (or tried) before, with libraries already loaded:
+  // several fonts made one after another load FreeType and fontconfig once. Left to itself, a
+  // font loads them for its first use and lets go of them at once.
+  void Load(const TFontLibraries& libraries);
   // The glyph atlas: one byte of coverage a pixel, drawn as white with that alpha (1 x 1
   // transparent without a font).
   const TGLImage& Atlas();

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "engine/font_libraries.h"
 #include "engine/program_paths.h"
 #include "scene/textures.h"
 
@@ -262,7 +263,8 @@ void ReportSceneErrorsTo(TFormScene& s, IErrorReport& errors) {
 
 void LoadSceneResources(TFormScene& s) {
   s.Gui.Skin();
-  for (TGLWindowsBitmapFont* font : Fonts(s)) font->Atlas();
+  const TFontLibraries libraries;
+  for (TGLWindowsBitmapFont* font : Fonts(s)) font->Load(libraries);
 }
 
 }  // namespace vantrel

@@ -85,8 +85,9 @@ struct TFormScene {
 // Builds the whole tree with its settings. Handlers are bound afterwards by the form.
 void BuildFormScene(TFormScene& scene);
 
-// Reads the skin picture and rasterises every font now, so that no frame has to and a picture
-// that cannot be read is reported before the first frame (see ReportSceneErrorsTo).
+// Reads the skin picture and rasterises every font now, with the font libraries loaded once for
+// all of them and let go of afterwards, so that no frame has to and a picture that cannot be read
+// is reported before the first frame (see ReportSceneErrorsTo).
 void LoadSceneResources(TFormScene& scene);
 
 // The skin picture and the fonts report what cannot be loaded here.

@@ -1,0 +1,101 @@
+// Loading FreeType and fontconfig for the time fonts are made.
+#include "engine/font_libraries.h"
+
+#include <dlfcn.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTREL_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef VANTREL_LEAK_CHECKED
+// fontconfig loses a few hundred bytes while parsing the system's configuration in FcInit, and
+// FcFini does not give them back; the leak checker is told that they are not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
+
+namespace vantrel {
+namespace {
+
+// The libraries' binary interfaces these headers describe.
+constexpr const char* kFreeTypeLibrary = "libfreetype.so.6";
+constexpr const char* kFontconfigLibrary = "libfontconfig.so.1";
+
+#ifdef VANTREL_LEAK_CHECKED
+// The leak checker can name the library that lost memory only while it is still mapped at exit:
+// under it the libraries stay.
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+#else
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL;
+#endif
+
+std::string LastError() {
+  const char* error = dlerror();
+  return error != nullptr ? error : "unknown error";
+}
+
+template <typename F>
+bool Resolve(void* library, const char* name, F& entry, std::string& why) {
+  entry = reinterpret_cast<F>(dlsym(library, name));
+  if (entry == nullptr && why.empty()) why = std::string("no ") + name + ": " + LastError();
+  return entry != nullptr;
+}
+
+}  // namespace
+
+TFontLibraries::TFontLibraries() {
+  freeType_ = dlopen(kFreeTypeLibrary, kOpenFlags);
+  if (freeType_ == nullptr) {
+    why_ = "FreeType is missing: " + LastError();
+    return;
+  }
+  fontconfig_ = dlopen(kFontconfigLibrary, kOpenFlags);
+  if (fontconfig_ == nullptr) {
+    why_ = "fontconfig is missing: " + LastError();
+    return;
+  }
+  decltype(&::FcInit) fcInit = nullptr;
+  bool found = Resolve(fontconfig_, "FcInit", fcInit, why_);
+  found = Resolve(fontconfig_, "FcFini", fcFini_, why_) && found;
+  found = Resolve(fontconfig_, "FcPatternCreate", FcPatternCreate, why_) && found;
+  found = Resolve(fontconfig_, "FcPatternAddString", FcPatternAddString, why_) && found;
+  found = Resolve(fontconfig_, "FcPatternAddInteger", FcPatternAddInteger, why_) && found;
+  found = Resolve(fontconfig_, "FcPatternAddBool", FcPatternAddBool, why_) && found;
+  found = Resolve(fontconfig_, "FcConfigSubstitute", FcConfigSubstitute, why_) && found;
+  found = Resolve(fontconfig_, "FcDefaultSubstitute", FcDefaultSubstitute, why_) && found;
+  found = Resolve(fontconfig_, "FcFontMatch", FcFontMatch, why_) && found;
+  found = Resolve(fontconfig_, "FcPatternGetString", FcPatternGetString, why_) && found;
+  found = Resolve(fontconfig_, "FcPatternGetInteger", FcPatternGetInteger, why_) && found;
+  found = Resolve(fontconfig_, "FcPatternDestroy", FcPatternDestroy, why_) && found;
+  found = Resolve(freeType_, "FT_Init_FreeType", FT_Init_FreeType, why_) && found;
+  found = Resolve(freeType_, "FT_Done_FreeType", FT_Done_FreeType, why_) && found;
+  found = Resolve(freeType_, "FT_New_Face", FT_New_Face, why_) && found;
+  found = Resolve(freeType_, "FT_Done_Face", FT_Done_Face, why_) && found;
+  found = Resolve(freeType_, "FT_Set_Char_Size", FT_Set_Char_Size, why_) && found;
+  found = Resolve(freeType_, "FT_Select_Size", FT_Select_Size, why_) && found;
+  found = Resolve(freeType_, "FT_Load_Char", FT_Load_Char, why_) && found;
+  found = Resolve(freeType_, "FT_GlyphSlot_Embolden", FT_GlyphSlot_Embolden, why_) && found;
+  found = Resolve(freeType_, "FT_Render_Glyph", FT_Render_Glyph, why_) && found;
+  if (!found) return;
+  if (fcInit() == FcFalse) {
+    // Nothing to finish: fontconfig did not start.
+    fcFini_ = nullptr;
+    why_ = "fontconfig did not start";
+    return;
+  }
+  ok_ = true;
+}
+
+TFontLibraries::~TFontLibraries() {
+  // fontconfig's configuration and caches go with it; a later font starts it again.
+  if (ok_ && fcFini_ != nullptr) fcFini_();
+  if (fontconfig_ != nullptr) dlclose(fontconfig_);
+  if (freeType_ != nullptr) dlclose(freeType_);
+}
+
+}  // namespace vantrel

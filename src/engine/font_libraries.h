@@ -1,0 +1,58 @@
+// FreeType and fontconfig, loaded only while glyph atlases are made.
+#pragma once
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+
+#include <string>
+
+namespace vantrel {
+
+// Opens both libraries (and starts fontconfig) on construction and lets go of them on
+// destruction. A font's glyphs are rasterised once, at start-up; kept loaded for the rest of the
+// game, the code those libraries ran would stay in memory (well over a megabyte of it) for no
+// further use. Hold one instance while making several fonts, so that the libraries and
+// fontconfig's configuration are loaded once for all of them.
+class TFontLibraries {
+ public:
+  TFontLibraries();
+  ~TFontLibraries();
+  TFontLibraries(const TFontLibraries&) = delete;
+  TFontLibraries& operator=(const TFontLibraries&) = delete;
+
+  // False when a library or one of its entry points is missing; Why says which.
+  bool Ok() const { return ok_; }
+  const std::string& Why() const { return why_; }
+
+  // The entry points the fonts use, named as the libraries name them.
+  decltype(&::FcPatternCreate) FcPatternCreate = nullptr;
+  decltype(&::FcPatternAddString) FcPatternAddString = nullptr;
+  decltype(&::FcPatternAddInteger) FcPatternAddInteger = nullptr;
+  decltype(&::FcPatternAddBool) FcPatternAddBool = nullptr;
+  decltype(&::FcConfigSubstitute) FcConfigSubstitute = nullptr;
+  decltype(&::FcDefaultSubstitute) FcDefaultSubstitute = nullptr;
+  decltype(&::FcFontMatch) FcFontMatch = nullptr;
+  decltype(&::FcPatternGetString) FcPatternGetString = nullptr;
+  decltype(&::FcPatternGetInteger) FcPatternGetInteger = nullptr;
+  decltype(&::FcPatternDestroy) FcPatternDestroy = nullptr;
+  decltype(&::FT_Init_FreeType) FT_Init_FreeType = nullptr;
+  decltype(&::FT_Done_FreeType) FT_Done_FreeType = nullptr;
+  decltype(&::FT_New_Face) FT_New_Face = nullptr;
+  decltype(&::FT_Done_Face) FT_Done_Face = nullptr;
+  decltype(&::FT_Set_Char_Size) FT_Set_Char_Size = nullptr;
+  decltype(&::FT_Select_Size) FT_Select_Size = nullptr;
+  decltype(&::FT_Load_Char) FT_Load_Char = nullptr;
+  decltype(&::FT_GlyphSlot_Embolden) FT_GlyphSlot_Embolden = nullptr;
+  decltype(&::FT_Render_Glyph) FT_Render_Glyph = nullptr;
+
+ private:
+  void* freeType_ = nullptr;
+  void* fontconfig_ = nullptr;
+  decltype(&::FcFini) fcFini_ = nullptr;
+  bool ok_ = false;
+  std::string why_;
+};
+
+}  // namespace vantrel
