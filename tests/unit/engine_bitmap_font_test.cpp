@@ -3,14 +3,26 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/bitmap_font.h"
+#include "engine/font_libraries.h"
 #include "form_fixture.h"
 
 namespace vantrel {
 namespace {
 
 const glm::vec4 kRedText{1, 0, 0, 1};
+
+// Whether a library whose file name contains `name` is mapped into this process.
+bool Mapped(const std::string& name) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
 
 std::vector<TOverlayQuad> Layout(TGLWindowsBitmapFont& font, const std::string& text,
                                  glm::vec2 origin = {0, 0}) {
@@ -160,6 +172,37 @@ TEST(BitmapFont, WithoutAFontFileTextsLayOutAsEmptyQuadsAndTheProblemIsReportedO
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), withReport ? 0 : 1) << err;
     EXPECT_EQ(errors.messages.size(), withReport ? 1u : 0u);
   }
+}
+
+// The font libraries serve only while glyphs are rasterised: fonts made with one loading of them
+// keep their atlases, and neither library stays mapped once that loading is let go of.
+TEST(BitmapFont, FontsMadeTogetherKeepTheirGlyphsAndTheFontLibrariesGoAfterwards) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under the leak checker the libraries stay mapped";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "under the leak checker the libraries stay mapped";
+#endif
+#endif
+  TGLWindowsBitmapFont regular("MS Sans Serif", 19, false);
+  TGLWindowsBitmapFont bold("MS Sans Serif", 32, true);
+  {
+    const TFontLibraries libraries;
+    ASSERT_TRUE(libraries.Ok()) << libraries.Why();
+    ASSERT_TRUE(Mapped("libfreetype.so"));
+    regular.Load(libraries);
+    bold.Load(libraries);
+  }
+  EXPECT_FALSE(Mapped("libfreetype.so"));
+  EXPECT_FALSE(Mapped("libfontconfig.so"));
+  for (TGLWindowsBitmapFont* font : {&regular, &bold}) {
+    const TGLImage& atlas = font->Atlas();
+    EXPECT_GT(atlas.Width, 1);
+    EXPECT_GT(std::count_if(atlas.Pixels.begin(), atlas.Pixels.end(),
+                            [](std::uint8_t coverage) { return coverage > 0; }),
+              500);
+  }
+  EXPECT_FALSE(Mapped("libfreetype.so")) << "the atlases were made once, not again on use";
 }
 
 }  // namespace
