@@ -3,15 +3,7 @@
 
 #include <dlfcn.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VANTREL_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VANTREL_LEAK_CHECKED 1
-#endif
-#endif
-
-#ifdef VANTREL_LEAK_CHECKED
+#if VANTREL_LEAK_CHECKED
 // fontconfig loses a few hundred bytes while parsing the system's configuration in FcInit, and
 // FcFini does not give them back; the leak checker is told that they are not ours.
 extern "C" const char* __lsan_default_suppressions() {
@@ -26,13 +18,8 @@ namespace {
 constexpr const char* kFreeTypeLibrary = "libfreetype.so.6";
 constexpr const char* kFontconfigLibrary = "libfontconfig.so.1";
 
-#ifdef VANTREL_LEAK_CHECKED
-// The leak checker can name the library that lost memory only while it is still mapped at exit:
-// under it the libraries stay.
-constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
-#else
-constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL;
-#endif
+constexpr int kOpenFlags =
+    RTLD_NOW | RTLD_LOCAL | (TFontLibraries::kStayMapped ? RTLD_NODELETE : 0);
 
 std::string LastError() {
   const char* error = dlerror();
@@ -83,8 +70,6 @@ TFontLibraries::TFontLibraries() {
   found = Resolve(freeType_, "FT_Render_Glyph", FT_Render_Glyph, why_) && found;
   if (!found) return;
   if (fcInit() == FcFalse) {
-    // Nothing to finish: fontconfig did not start.
-    fcFini_ = nullptr;
     why_ = "fontconfig did not start";
     return;
   }
@@ -93,7 +78,7 @@ TFontLibraries::TFontLibraries() {
 
 TFontLibraries::~TFontLibraries() {
   // fontconfig's configuration and caches go with it; a later font starts it again.
-  if (ok_ && fcFini_ != nullptr) fcFini_();
+  if (ok_) fcFini_();
   if (fontconfig_ != nullptr) dlclose(fontconfig_);
   if (freeType_ != nullptr) dlclose(freeType_);
 }

@@ -8,6 +8,17 @@
 
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTREL_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_LEAK_CHECKED 1
+#endif
+#endif
+#ifndef VANTREL_LEAK_CHECKED
+#define VANTREL_LEAK_CHECKED 0
+#endif
+
 namespace vantrel {
 
 // Opens both libraries (and starts fontconfig) on construction and lets go of them on
@@ -21,6 +32,10 @@ class TFontLibraries {
   ~TFontLibraries();
   TFontLibraries(const TFontLibraries&) = delete;
   TFontLibraries& operator=(const TFontLibraries&) = delete;
+
+  // The leak checker can name the library that lost memory only while it is still mapped at
+  // exit: under it the libraries stay.
+  static constexpr bool kStayMapped = VANTREL_LEAK_CHECKED != 0;
 
   // False when a library or one of its entry points is missing; Why says which.
   bool Ok() const { return ok_; }

@@ -177,13 +177,8 @@ TEST(BitmapFont, WithoutAFontFileTextsLayOutAsEmptyQuadsAndTheProblemIsReportedO
 // The font libraries serve only while glyphs are rasterised: fonts made with one loading of them
 // keep their atlases, and neither library stays mapped once that loading is let go of.
 TEST(BitmapFont, FontsMadeTogetherKeepTheirGlyphsAndTheFontLibrariesGoAfterwards) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "under the leak checker the libraries stay mapped";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "under the leak checker the libraries stay mapped";
-#endif
-#endif
+  if (TFontLibraries::kStayMapped)
+    GTEST_SKIP() << "under the leak checker the libraries stay mapped";
   TGLWindowsBitmapFont regular("MS Sans Serif", 19, false);
   TGLWindowsBitmapFont bold("MS Sans Serif", 32, true);
   {
