@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -260,15 +262,32 @@ std::string ScoreList(int top) {
 }
 
 // Hundreds of writers killed at random moments of their replacements: the list is always the
-// old one or the new one, whole, the new one lands in some runs, and the next replacement
-// clears away every temporary file the killed writers left.
+// old one or the new one, whole, the new one lands in some runs and not in others, and the next
+// replacement clears away every temporary file the killed writers left.
+//
+// Each writer first puts in place the list that is not on disk, then the one that was, and so on,
+// so that one finished replacement already changes what a reader sees. The kill falls within
+// three replacements' time, measured here first: on a slow disk or a busy machine the moments
+// stretch with the replacements, and both outcomes stay likely.
 TEST_F(PosixScoreStore, AKilledWriterLeavesTheOldOrTheNewListWhole) {
-  const std::string first = ScoreList(1000);
-  const std::string second = ScoreList(2000);
-  ASSERT_EQ(store_.ReplaceFile(path_, first), TFileStatus::ok);
+  const std::string lists[2] = {ScoreList(1000), ScoreList(2000)};
+  int onDisk = 0;
+  ASSERT_EQ(store_.ReplaceFile(path_, lists[onDisk]), TFileStatus::ok);
+
+  constexpr int kTimed = 10;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kTimed; ++i) {
+    ASSERT_EQ(store_.ReplaceFile(path_, lists[onDisk]), TFileStatus::ok);
+  }
+  const auto replacement = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::steady_clock::now() - start) /
+                           kTimed;
+  const int longest = static_cast<int>(
+      std::clamp<long long>(3 * replacement.count(), 2000, 200000));  // microseconds
+
   std::mt19937 random(20261216);
-  std::uniform_int_distribution<int> delay(0, 12000);  // microseconds
-  int sawFirst = 0, sawSecond = 0;
+  std::uniform_int_distribution<int> delay(0, longest);
+  int kept = 0, replaced = 0;
   constexpr int kAttempts = 300;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     int ready[2];
@@ -279,7 +298,7 @@ TEST_F(PosixScoreStore, AKilledWriterLeavesTheOldOrTheNewListWhole) {
       ::close(ready[0]);
       TPosixScoreStore store;
       (void)::write(ready[1], "r", 1);
-      for (int i = 0;; ++i) store.ReplaceFile(path_, i % 2 == 0 ? second : first);
+      for (int i = 0;; ++i) store.ReplaceFile(path_, lists[(onDisk + 1 + i) % 2]);
     }
     ::close(ready[1]);
     char byte;
@@ -293,15 +312,21 @@ TEST_F(PosixScoreStore, AKilledWriterLeavesTheOldOrTheNewListWhole) {
 
     const TFileContents now = store_.ReadWholeFile(path_);
     ASSERT_EQ(now.status, TFileStatus::ok) << "attempt " << attempt;
-    ASSERT_TRUE(now.bytes == first || now.bytes == second)
+    ASSERT_TRUE(now.bytes == lists[0] || now.bytes == lists[1])
         << "attempt " << attempt << ": " << now.bytes.size() << " bytes";
-    (now.bytes == second ? sawSecond : sawFirst) += 1;
+    if (now.bytes == lists[onDisk]) {
+      ++kept;
+    } else {
+      ++replaced;
+      onDisk = 1 - onDisk;
+    }
   }
-  RecordProperty("NewListSeen", sawSecond);
-  EXPECT_GT(sawSecond, 0) << "no writer ever got its new list in place";
-  EXPECT_GT(sawFirst, 0);
+  RecordProperty("NewListSeen", replaced);
+  RecordProperty("ReplacementMicroseconds", static_cast<int>(replacement.count()));
+  EXPECT_GT(replaced, 0) << "no writer ever got its new list in place";
+  EXPECT_GT(kept, 0) << "every writer got its new list in place";
 
-  ASSERT_EQ(store_.ReplaceFile(path_, second), TFileStatus::ok);
+  ASSERT_EQ(store_.ReplaceFile(path_, lists[1]), TFileStatus::ok);
   EXPECT_EQ(Entries(), std::set<std::string>{"score.txt"});
 }
 
