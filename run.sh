@@ -17,7 +17,7 @@ cd build
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   shots="$PWD/demo-screenshots"
   rm -rf "$shots"
-  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" ./vantrel --demo --screenshots "$shots"
+  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" ./vantrel --demo --screenshots "$shots"
   echo "Demo pictures (menu, placement, battle, game over) saved in $shots"
   exit 0
 fi

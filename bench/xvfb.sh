@@ -13,10 +13,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts Xvfb at WxH and sets DISPLAY.
+# Starts Xvfb at WxH and sets DISPLAY. -noreset: the server stays up between the programs run
+# one after another on it; by default it resets itself when its last client leaves, and a program
+# starting during that reset cannot open the display.
 start_xvfb() {
   rm -f "$scratch/display"
-  Xvfb -displayfd 3 -screen 0 "$1"x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "$1"x24 -nolisten tcp -noreset 3>"$scratch/display" 2>/dev/null &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$scratch/display" ] && break

@@ -199,10 +199,12 @@ class Session:
     # --- processes -------------------------------------------------------------------------
 
     def start_xvfb(self, width, height, extra=()):
+        # -noreset: without it the server resets itself whenever its last client leaves, and a
+        # client connecting meanwhile has its connection reset (lib.sh says more).
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", *extra],
+             "-nolisten", "tcp", "-noreset", *extra],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         number = b""

@@ -54,13 +54,16 @@ wait_until() {
 }
 
 # Starts Xvfb on a free display at the given size and exports DISPLAY; extra arguments go to
-# Xvfb.
+# Xvfb. -noreset: by default the server resets itself when its last client leaves, and a client
+# that connects during the reset (the game after a failed window sending its error box, a game
+# started again after the first was killed, xdotool between two games) has its connection reset
+# and cannot open the display; the busier the machine, the longer that window.
 start_xvfb() {
   local width=$1 height=$2
   shift 2
   local fifo="$WORK_DIR/display"
   mkfifo "$fifo"
-  Xvfb -displayfd 4 -screen 0 "${width}x${height}x24" -nolisten tcp "$@" 4>"$fifo" \
+  Xvfb -displayfd 4 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset "$@" 4>"$fifo" \
     >/dev/null 2>&1 &
   XVFB_PID=$!
   local number
