@@ -16,9 +16,9 @@
 #include "app/demo_score_store.h"
 #include "app/heap_policy.h"
 #include "app/posix_score_store.h"
-#include "app/score_folder.h"
 #include "app/time_scale.h"
 #include "app/unit1.h"
+#include "app/user_folders.h"
 #include "game/score_store.h"
 #include "sdl/error_box.h"
 #include "sdl/frame_capture.h"
@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
     window.height = options->windowHeight;
     window.display = options->display;
     backend->SetWindowChoice(window);
+    if (const std::string cache = ChooseCacheFolder(); !cache.empty()) {
+      backend->SetProgramBinaryFolder(cache);
+    }
     env.viewerBackend = std::move(backend);
     // The demo's scores stay in memory: it never touches the player's list.
     env.scoreStore = options->demo ? static_cast<IScoreStore*>(&demoScores) : &playerScores;

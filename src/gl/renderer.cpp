@@ -92,9 +92,11 @@ bool Near(const TScreenRect& a, const TScreenRect& b) {
 // QuadCorner; binds the blocks to their binding points and its sampler (if any) to texture
 // unit 0.
 GLuint BuildBlockProgram(const char* name, const char* vertexSource, const char* fragmentSource,
-                         const char* drawBlock, const char* drawBlockName, const char* sampler) {
+                         const char* drawBlock, const char* drawBlockName, const char* sampler,
+                         IProgramBinaries* binaries) {
   const std::string blocks = std::string(gl::kFrameBlock) + drawBlock + gl::kQuadCorner;
-  const GLuint program = gl::BuildProgram(name, vertexSource, fragmentSource, blocks.c_str());
+  const GLuint program =
+      gl::BuildProgram(name, vertexSource, fragmentSource, blocks.c_str(), binaries);
   const auto bind = [program](const char* block, GLuint binding) {
     const GLuint index = glGetUniformBlockIndex(program, block);
     if (index != GL_INVALID_INDEX) glUniformBlockBinding(program, index, binding);
@@ -150,7 +152,7 @@ struct TGLRenderer::TImpl {
   int viewWidth = 1, viewHeight = 1, framebufferHeight = 1;
   TRenderStats stats;
 
-  TImpl();
+  explicit TImpl(IProgramBinaries* binaries);
   ~TImpl();
 
   void Upload();
@@ -168,18 +170,18 @@ struct TGLRenderer::TImpl {
   void AddRect(TScreenRect r);
 };
 
-TGLRenderer::TImpl::TImpl() {
+TGLRenderer::TImpl::TImpl(IProgramBinaries* binaries) {
   // Mesa keeps over a megabyte per linked program (its intermediate code and the software
   // rasteriser's shader state), so the programs are few: one for all lit solids, one for the
   // line segments and the overlays.
   litProgram = BuildBlockProgram("lit", gl::kLitVertexShader, gl::kLitFragmentShader,
-                                 gl::kLitDrawBlock, "LitDraw", "uTexture");
+                                 gl::kLitDrawBlock, "LitDraw", "uTexture", binaries);
   seaProgram = BuildBlockProgram("sea", gl::kSeaVertexShader, gl::kSeaFragmentShader,
-                                 gl::kSeaDrawBlock, "SeaDraw", "uLit");
+                                 gl::kSeaDrawBlock, "SeaDraw", "uLit", binaries);
   screenProgram = BuildBlockProgram("screen", gl::kScreenVertexShader, gl::kScreenFragmentShader,
-                                    gl::kScreenDrawBlock, "ScreenDraw", "uTexture");
+                                    gl::kScreenDrawBlock, "ScreenDraw", "uTexture", binaries);
   flameProgram = BuildBlockProgram("flame", gl::kFlameVertexShader, gl::kFlameFragmentShader,
-                                   gl::kFlameDrawBlock, "FlameDraw", nullptr);
+                                   gl::kFlameDrawBlock, "FlameDraw", nullptr, binaries);
   // Every program is built: the compiler's resources (Mesa keeps several megabytes of built-in
   // functions for it) may go.
   gl::ReleaseShaderCompiler();
@@ -603,7 +605,7 @@ bool TGLRenderer::TImpl::Gather(int bufferAge) {
 
 // ---- The renderer --------------------------------------------------------------------------
 
-TGLRenderer::TGLRenderer() : impl_(std::make_unique<TImpl>()) {
+TGLRenderer::TGLRenderer(IProgramBinaries* binaries) : impl_(std::make_unique<TImpl>(binaries)) {
   impl_->rects.reserve(kMaxRects + 1);
 }
 TGLRenderer::~TGLRenderer() = default;

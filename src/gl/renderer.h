@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/draw_data.h"
+#include "gl/program_binaries.h"
 
 namespace vantrel {
 
@@ -32,7 +33,10 @@ struct TRenderStats {
 class TGLRenderer {
  public:
   // Builds shaders and static buffers; throws std::runtime_error when a shader does not build.
-  TGLRenderer();
+  // With a store of program binaries (kept for the renderer's construction only), programs
+  // stored by an earlier run on the same driver are loaded instead of compiled, and those
+  // compiled are stored.
+  explicit TGLRenderer(IProgramBinaries* binaries = nullptr);
   ~TGLRenderer();
   TGLRenderer(const TGLRenderer&) = delete;
   TGLRenderer& operator=(const TGLRenderer&) = delete;

@@ -1,16 +1,22 @@
 // Shader building, digested buffer uploads and picture textures for the renderer.
 #include "gl/util.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vantrel::gl {
 namespace {
 
+// A stage's source is the version line, the defines, a line reset and the body, in that order.
+constexpr std::string_view kVersionLine = "#version 330 core\n";
+constexpr std::string_view kLineReset = "\n#line 1\n";
+
 GLuint CompileStage(const char* name, GLenum stage, const char* source, const char* defines) {
-  // The version line must come first; the defines follow it, then the body.
-  const char* parts[] = {"#version 330 core\n", defines, "\n#line 1\n", source};
+  const char* parts[] = {kVersionLine.data(), defines, kLineReset.data(), source};
   const GLuint shader = glCreateShader(stage);
   glShaderSource(shader, 4, parts, nullptr);
   glCompileShader(shader);
@@ -29,10 +35,137 @@ GLuint CompileStage(const char* name, GLenum stage, const char* source, const ch
   return shader;
 }
 
+std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t h = 14695981039346656037ull) {
+  for (const unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// A stored program: "VPB1", the key it was made for, the driver's binary format, the digest of
+// the binary, then the binary. The digest turns away a damaged file before the driver sees it.
+constexpr std::string_view kEntryMagic = "VPB1";
+constexpr std::size_t kKeyAt = 4, kFormatAt = 12, kDigestAt = 16, kPayloadAt = 24;
+
+struct TEntry {
+  std::uint64_t key = 0;
+  GLenum format = 0;
+  std::string_view payload;
+};
+
+template <class T>
+void Put(std::string& out, std::size_t at, T value) {
+  std::memcpy(out.data() + at, &value, sizeof value);
+}
+template <class T>
+T Get(std::string_view in, std::size_t at) {
+  T value{};
+  std::memcpy(&value, in.data() + at, sizeof value);
+  return value;
+}
+
+std::string EncodeEntry(std::uint64_t key, GLenum format, std::string_view payload) {
+  std::string out(kPayloadAt, '\0');
+  out.replace(0, kEntryMagic.size(), kEntryMagic);
+  Put<std::uint64_t>(out, kKeyAt, key);
+  Put<std::uint32_t>(out, kFormatAt, format);
+  Put<std::uint64_t>(out, kDigestAt, Fnv1a(payload));
+  out.append(payload);
+  return out;
+}
+
+std::optional<TEntry> DecodeEntry(std::string_view bytes) {
+  if (bytes.size() <= kPayloadAt || bytes.substr(0, kEntryMagic.size()) != kEntryMagic) {
+    return std::nullopt;
+  }
+  TEntry entry;
+  entry.key = Get<std::uint64_t>(bytes, kKeyAt);
+  entry.format = Get<std::uint32_t>(bytes, kFormatAt);
+  entry.payload = bytes.substr(kPayloadAt);
+  if (Fnv1a(entry.payload) != Get<std::uint64_t>(bytes, kDigestAt)) return std::nullopt;
+  return entry;
+}
+
+// Whether the context hands out program binaries and takes them back.
+bool HasProgramBinaries() {
+  if (epoxy_gl_version() < 41 && !epoxy_has_gl_extension("GL_ARB_get_program_binary")) {
+    return false;
+  }
+  GLint count = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &count);
+  return count > 0;
+}
+
+bool TakesBinaryFormat(GLenum format) {
+  GLint count = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &count);
+  std::vector<GLint> formats(static_cast<std::size_t>(std::max(count, 0)));
+  if (!formats.empty()) glGetIntegerv(GL_PROGRAM_BINARY_FORMATS, formats.data());
+  return std::find(formats.begin(), formats.end(), static_cast<GLint>(format)) != formats.end();
+}
+
+// What a stored program must have been made from: this driver, in this version, and these
+// sources. A driver update or a changed shader makes every older entry stale.
+std::uint64_t EntryKey(const char* vertexSource, const char* fragmentSource, const char* defines) {
+  std::uint64_t h = Fnv1a(kEntryMagic);
+  const auto add = [&h](std::string_view part) {
+    h = Fnv1a(part, h);
+    h = Fnv1a(std::string_view("\0", 1), h);  // so that no two splits of a text collide
+  };
+  for (const GLenum what : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
+    const auto* text = reinterpret_cast<const char*>(glGetString(what));
+    add(text != nullptr ? text : "");
+  }
+  for (const char* part :
+       {kVersionLine.data(), defines, kLineReset.data(), vertexSource, fragmentSource}) {
+    add(part);
+  }
+  return h;
+}
+
+// The program stored under `name` for `key`, or 0 when there is none the driver takes.
+GLuint LoadProgram(IProgramBinaries& binaries, const char* name, std::uint64_t key) {
+  const std::string bytes = binaries.Load(name);
+  const std::optional<TEntry> entry = DecodeEntry(bytes);
+  if (!entry || entry->key != key || !TakesBinaryFormat(entry->format)) return 0;
+  const GLuint program = glCreateProgram();
+  glProgramBinary(program, entry->format, entry->payload.data(),
+                  static_cast<GLsizei>(entry->payload.size()));
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok == GL_TRUE) return program;
+  glDeleteProgram(program);
+  // A refused binary is no failure of the renderer: it compiles instead.
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  return 0;
+}
+
+void SaveProgram(IProgramBinaries& binaries, const char* name, std::uint64_t key, GLuint program) {
+  GLint length = 0;
+  glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+  if (length <= 0) return;
+  std::string payload(static_cast<std::size_t>(length), '\0');
+  GLsizei written = 0;
+  GLenum format = 0;
+  glGetProgramBinary(program, length, &written, &format, payload.data());
+  if (written <= 0) return;
+  payload.resize(static_cast<std::size_t>(written));
+  binaries.Save(name, EncodeEntry(key, format, payload));
+}
+
 }  // namespace
 
 GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
-                    const char* defines) {
+                    const char* defines, IProgramBinaries* binaries) {
+  // Loading a stored program skips the compiler altogether, whose first use in a process costs
+  // more than all the rest of building the programs.
+  const bool keep = binaries != nullptr && HasProgramBinaries();
+  const std::uint64_t key = keep ? EntryKey(vertexSource, fragmentSource, defines) : 0;
+  if (keep) {
+    if (const GLuint stored = LoadProgram(*binaries, name, key)) return stored;
+  }
   const GLuint vs = CompileStage(name, GL_VERTEX_SHADER, vertexSource, defines);
   GLuint fs = 0;
   try {
@@ -42,6 +175,7 @@ GLuint BuildProgram(const char* name, const char* vertexSource, const char* frag
     throw;
   }
   const GLuint program = glCreateProgram();
+  if (keep) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glAttachShader(program, vs);
   glAttachShader(program, fs);
   glLinkProgram(program);
@@ -58,6 +192,7 @@ GLuint BuildProgram(const char* name, const char* vertexSource, const char* frag
     throw std::runtime_error(std::string("Could not link the ") + name +
                              " shader program: " + log.c_str());
   }
+  if (keep) SaveProgram(*binaries, name, key, program);
   return program;
 }
 

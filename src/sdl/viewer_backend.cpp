@@ -15,6 +15,7 @@
 
 #include "engine/draw_data.h"
 #include "gl/renderer.h"
+#include "sdl/program_binary_files.h"
 
 namespace vantrel {
 namespace {
@@ -148,6 +149,10 @@ TSdlViewerBackend::TSdlViewerBackend(bool allowOffscreenDriver, int glMajor, int
   pacer_.SetEnabled(unpaced == nullptr || std::strcmp(unpaced, "1") != 0);
 }
 
+void TSdlViewerBackend::SetProgramBinaryFolder(std::string folder) {
+  programBinaries_ = std::make_unique<TProgramBinaryFiles>(std::move(folder));
+}
+
 TSdlViewerBackend::~TSdlViewerBackend() {
   if (window_.IsOpen()) {
     window_.MakeCurrent();
@@ -193,7 +198,7 @@ void TSdlViewerBackend::Open(TGLFullScreenViewer& viewer) {
     window_.Open("Vantrel", glMajor_, glMinor_, choice_);
     pacer_.SetRefreshRate(WindowRefreshRate(window_.Window()));
     try {
-      renderer_ = std::make_unique<TGLRenderer>();
+      renderer_ = std::make_unique<TGLRenderer>(programBinaries_.get());
     } catch (...) {
       window_.Close();
       throw;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/viewer.h"
 #include "sdl/frame_pacer.h"
@@ -12,6 +13,7 @@
 namespace vantrel {
 
 class TGLRenderer;
+class IProgramBinaries;
 
 // Which driver extension tells the age of the window's back buffer (Probe: none does; the
 // start-up probe tells whether it keeps its picture).
@@ -37,6 +39,10 @@ class TSdlViewerBackend final : public IViewerBackend {
   explicit TSdlViewerBackend(bool allowOffscreenDriver = false, int glMajor = 3, int glMinor = 3);
   // How the window is to be opened; before the first Open.
   void SetWindowChoice(const TWindowChoice& choice) { choice_ = choice; }
+  // Keeps the renderer's compiled shader programs in `folder` (TProgramBinaryFiles), so that
+  // later starts load them instead of compiling; before the first Open. Without it every start
+  // compiles.
+  void SetProgramBinaryFolder(std::string folder);
   TFramePacer& Pacer() { return pacer_; }
   ~TSdlViewerBackend() override;
   TSdlViewerBackend(const TSdlViewerBackend&) = delete;
@@ -82,6 +88,7 @@ class TSdlViewerBackend final : public IViewerBackend {
   bool shown_ = false;
   bool keepsFrame_ = false;
   TBufferAgeSource ageSource_ = TBufferAgeSource::Probe;
+  std::unique_ptr<IProgramBinaries> programBinaries_;
   std::unique_ptr<TGLRenderer> renderer_;
   std::uint32_t heldButtons_ = 0;  // ssLeft | ssRight | ssMiddle, as the events report them
 };

@@ -1,5 +1,5 @@
-// The command line, the score file's folder by the XDG rules, and the cell-centre pixels of the
-// scene's camera against fixed figures.
+// The command line, the score file's and the shader cache's folders by the XDG rules, and the
+// cell-centre pixels of the scene's camera against fixed figures.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/score_folder.h"
+#include "app/user_folders.h"
 #include "scene/cell_pixels.h"
 
 namespace vantrel {
@@ -133,6 +133,25 @@ TEST(ScoreFolder, WithoutHomeThePasswordDatabasesHomeFolder) {
   for (const auto& c : cases) {
     EXPECT_EQ(XdgScoreFolder(c.xdg, c.home, c.password), c.folder)
         << (c.home ? c.home : "(no HOME)");
+  }
+}
+
+// The compiled shaders go to the XDG cache folder by the same rules, but never into the working
+// folder: without any home folder nothing is kept.
+TEST(CacheFolder, XdgCacheHomeOrTheHomeFoldersCacheOrNone) {
+  const struct {
+    const char *xdg, *home, *password, *folder;
+  } cases[] = {
+      {"/data/cache", "/home/ann", "/home/bob", "/data/cache/vantrel"},
+      {nullptr, "/home/ann", "/home/bob", "/home/ann/.cache/vantrel"},
+      {"relative", "/home/ann", nullptr, "/home/ann/.cache/vantrel"},
+      {"", nullptr, "/home/bob", "/home/bob/.cache/vantrel"},
+      {nullptr, "relative", nullptr, ""},
+      {nullptr, nullptr, nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(XdgCacheFolder(c.xdg, c.home, c.password), c.folder)
+        << (c.xdg ? c.xdg : "(no XDG_CACHE_HOME)") << " " << (c.home ? c.home : "(no HOME)");
   }
 }
 

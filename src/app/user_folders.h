@@ -1,4 +1,4 @@
-// Which folder keeps the high-score list for this run of the program.
+// Which folders keep the high-score list and the compiled shaders for this run of the program.
 #pragma once
 
 #include <string>
@@ -16,6 +16,13 @@ std::string ChooseScoreFolder();
 // The XDG rule alone, for the given environment values (null when unset) and the home folder the
 // password database gives (null when it has none).
 std::string XdgScoreFolder(const char* xdgDataHome, const char* home,
+                           const char* passwordHome = nullptr);
+
+// The compiled shader programs are a cache: $XDG_CACHE_HOME/vantrel, else ~/.cache/vantrel, by
+// the same rules, wherever the program runs from; created when first written. Empty where
+// there is no home folder at all: nothing is then kept.
+std::string ChooseCacheFolder();
+std::string XdgCacheFolder(const char* xdgCacheHome, const char* home,
                            const char* passwordHome = nullptr);
 
 }  // namespace vantrel

@@ -1,0 +1,176 @@
+// Shader programs kept between runs: a renderer stores what it compiled, a later one loads it and
+// draws the same picture, and an entry that is damaged, stale or refused is compiled again.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/fire_fx.h"
+#include "gl/program_binaries.h"
+#include "render_fixture.h"
+#include "sdl/program_binary_files.h"
+
+namespace vantrel::test_support {
+namespace {
+
+// A store in memory that counts what is saved.
+class TMemoryBinaries final : public IProgramBinaries {
+ public:
+  std::string Load(std::string_view name) override {
+    const auto it = entries.find(std::string(name));
+    return it == entries.end() ? std::string() : it->second;
+  }
+  void Save(std::string_view name, std::string_view bytes) override {
+    entries[std::string(name)] = bytes;
+    saved.emplace_back(name);
+  }
+
+  std::map<std::string, std::string> entries;
+  std::vector<std::string> saved;
+};
+
+const std::vector<std::string> kPrograms = {"flame", "lit", "screen", "sea"};
+
+// A scene that needs every program: a lit cube, a sea, a line and a flame.
+class ProgramBinariesTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    TGLHeightField* sea = root_.AddNewChild<TGLHeightField>();
+    sea->Direction = {0.0f, 1.0f, 0.0f};
+    sea->Up = {0.0f, 0.0f, -1.0f};
+    sea->XSamplingScale = {-1.0f, 8.0f, 0.5f, 0.0f};
+    sea->YSamplingScale = {-1.0f, 8.0f, 0.5f, 0.0f};
+    sea->OnGetHeight = [](float x, float y, float& z, glm::vec4& c, TTexPoint&) {
+      z = 0.0f;
+      c = {0.1f, 0.3f + 0.05f * x, 0.6f + 0.03f * y, 1.0f};
+    };
+    TGLCube* cube = root_.AddNewChild<TGLCube>();
+    cube->Position = {2.0f, 0.5f, -2.0f};
+    cube->Material.Diffuse = {1.0f, 0.5f, 0.0f, 1.0f};
+    cube->FireFX = &fire_;
+    fire_.Reference = cube;
+    for (int i = 0; i < 40; ++i) fire_.DoProgress(0.02);
+    TGLLightSource* light = root_.AddNewChild<TGLLightSource>();
+    light->Position = {3.0f, 20.0f, -3.0f};
+    TGLLines* line = root_.AddNewChild<TGLLines>();
+    line->Nodes = {{-1.0f, 0.01f, -4.0f}, {7.0f, 0.01f, -1.0f}};
+    line->LineColor = {1.0f, 1.0f, 1.0f, 1.0f};
+    line->LineWidth = 3.0f;
+  }
+
+  // The scene drawn whole by a renderer of its own, built with `binaries`.
+  TFrame DrawWith(IProgramBinaries* binaries) {
+    TGLRenderer renderer(binaries);
+    renderer.Render(viewer_->BuildDrawData(), viewer_->Width, viewer_->Height, 0);
+    return ReadBack();
+  }
+
+  TGLFireFXManager fire_;
+};
+
+TEST_F(ProgramBinariesTest, ALaterRendererLoadsWhatTheFirstCompiledAndDrawsTheSamePicture) {
+  const TFrame compiled = DrawWith(nullptr);
+  TMemoryBinaries store;
+  const TFrame first = DrawWith(&store);
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : store.entries) names.push_back(name);
+  EXPECT_EQ(names, kPrograms);
+  EXPECT_EQ(store.saved.size(), kPrograms.size());
+
+  store.saved.clear();
+  const TFrame loaded = DrawWith(&store);
+  EXPECT_TRUE(store.saved.empty()) << "compiled again: " << store.saved.front();
+  EXPECT_TRUE(first.rgba == compiled.rgba);
+  EXPECT_TRUE(loaded.rgba == compiled.rgba);
+}
+
+struct TDamageCase {
+  const char* name;
+  void (*damage)(std::string& entry);
+};
+void PrintTo(const TDamageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DamagedBinaryTest : public ProgramBinariesTest,
+                          public ::testing::WithParamInterface<TDamageCase> {};
+
+// Every entry damaged the same way: each program is compiled again, stored afresh (as the first
+// renderer stored it) and the picture is the compiled one.
+TEST_P(DamagedBinaryTest, IsCompiledAgainAndStoredAfresh) {
+  TMemoryBinaries store;
+  const TFrame compiled = DrawWith(&store);
+  const std::map<std::string, std::string> good = store.entries;
+  for (auto& [name, bytes] : store.entries) GetParam().damage(bytes);
+  store.saved.clear();
+
+  const TFrame again = DrawWith(&store);
+  std::sort(store.saved.begin(), store.saved.end());
+  EXPECT_EQ(store.saved, kPrograms);
+  EXPECT_TRUE(store.entries == good);
+  EXPECT_TRUE(again.rgba == compiled.rgba);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// An entry: "VPB1", the key (8 bytes), the binary format (4), the binary's digest (8), the binary.
+INSTANTIATE_TEST_SUITE_P(
+    Entries, DamagedBinaryTest,
+    ::testing::Values(TDamageCase{"Empty", [](std::string& e) { e.clear(); }},
+                      TDamageCase{"HeaderOnly", [](std::string& e) { e.resize(24); }},
+                      TDamageCase{"CutShort", [](std::string& e) { e.resize(e.size() / 2); }},
+                      TDamageCase{"OtherMagic", [](std::string& e) { e[3] = '2'; }},
+                      // Made by another driver or from other sources.
+                      TDamageCase{"StaleKey", [](std::string& e) { e[4] ^= 1; }},
+                      TDamageCase{"UnknownFormat", [](std::string& e) { e[12] ^= 0x55; }},
+                      TDamageCase{"FlippedByteInTheBinary",
+                                  [](std::string& e) { e[e.size() - 7] ^= 0x10; }},
+                      // The digest matches a binary the driver cannot take: the driver refuses it.
+                      TDamageCase{"BinaryTheDriverRefuses",
+                                  [](std::string& e) {
+                                    std::fill(e.begin() + 24, e.end(), '\x5a');
+                                    std::uint64_t h = 14695981039346656037ull;
+                                    for (std::size_t i = 24; i < e.size(); ++i) {
+                                      h ^= static_cast<unsigned char>(e[i]);
+                                      h *= 1099511628211ull;
+                                    }
+                                    std::memcpy(e.data() + 16, &h, sizeof h);
+                                  }}),
+    TByName());
+
+// The store as files: saved into a folder it creates, read back whole; nothing where the
+// folder cannot be made, and no failure either.
+TEST(ProgramBinaryFiles, SavesIntoAFolderItCreatesAndLoadsWhatItSaved) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() /
+      ("vantrel-binaries-" + std::to_string(static_cast<long>(getpid())));
+  std::filesystem::remove_all(root);
+  const std::string binary("\x00\x01 binary\xff", 11);
+
+  TProgramBinaryFiles files((root / "cache" / "vantrel").string());
+  EXPECT_EQ(files.Load("lit"), "");
+  files.Save("lit", binary);
+  EXPECT_EQ(files.Load("lit"), binary);
+  EXPECT_EQ(TProgramBinaryFiles((root / "cache" / "vantrel").string()).Load("lit"), binary);
+  EXPECT_EQ(files.Load("sea"), "");
+
+  // A regular file where the folder would go.
+  std::FILE* blocker = std::fopen((root / "file").c_str(), "w");
+  ASSERT_NE(blocker, nullptr);
+  std::fclose(blocker);
+  TProgramBinaryFiles blocked((root / "file" / "vantrel").string());
+  blocked.Save("lit", binary);
+  EXPECT_EQ(blocked.Load("lit"), "");
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace vantrel::test_support
