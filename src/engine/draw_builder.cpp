@@ -23,39 +23,6 @@ float LinePull(float width, float focalPixels) {
   return std::min((0.5f * width + 0.5f) * 3.0f / focalPixels, 0.05f);
 }
 
-// Digests of how things look: 64-bit FNV-1a over whole words.
-class TDigest {
- public:
-  TDigest& Add(const void* data, std::size_t bytes) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    std::size_t i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      Mix(w);
-    }
-    if (i < bytes) {
-      std::uint64_t w = 0;
-      std::memcpy(&w, p + i, bytes - i);
-      Mix(w);
-    }
-    return *this;
-  }
-  template <class T>
-  TDigest& Of(const T& value) {
-    return Add(&value, sizeof(T));
-  }
-  std::uint64_t Value() const { return h_; }
-
- private:
-  void Mix(std::uint64_t w) {
-    h_ ^= w;
-    h_ *= 0x100000001B3ull;
-    h_ ^= h_ >> 29;
-  }
-  std::uint64_t h_ = 0xCBF29CE484222325ull;
-};
-
 std::uint64_t KeyOf(const void* object, int sub) {
   return (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object)) << 8) |
          static_cast<std::uint64_t>(sub & 0xFF);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <glm/ext/vector_uint4_sized.hpp>
 #include <glm/glm.hpp>
 #include <vector>
@@ -12,6 +13,40 @@
 #include "engine/overlay_quad.h"
 
 namespace vantrel {
+
+// The digest of the draw data (how things look, the arrays' contents), and of anything else a
+// backend must tell apart by content: 64-bit FNV-1a over whole words, each folded by a shift.
+class TDigest {
+ public:
+  TDigest& Add(const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      Mix(w);
+    }
+    if (i < bytes) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, p + i, bytes - i);
+      Mix(w);
+    }
+    return *this;
+  }
+  template <class T>
+  TDigest& Of(const T& value) {
+    return Add(&value, sizeof(T));
+  }
+  std::uint64_t Value() const { return h_; }
+
+ private:
+  void Mix(std::uint64_t w) {
+    h_ ^= w;
+    h_ *= 0x100000001B3ull;
+    h_ ^= h_ >> 29;
+  }
+  std::uint64_t h_ = 0xCBF29CE484222325ull;
+};
 
 // A rectangle of view pixels, origin top-left, y down, X1 and Y1 excluded.
 struct TScreenRect {

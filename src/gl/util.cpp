@@ -35,14 +35,6 @@ GLuint CompileStage(const char* name, GLenum stage, const char* source, const ch
   return shader;
 }
 
-std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t h = 14695981039346656037ull) {
-  for (const unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 // A stored program: "VPB1", the key it was made for, the driver's binary format, the digest of
 // the binary, then the binary. The digest turns away a damaged file before the driver sees it.
 constexpr std::string_view kEntryMagic = "VPB1";
@@ -65,12 +57,16 @@ T Get(std::string_view in, std::size_t at) {
   return value;
 }
 
+std::uint64_t DigestOf(std::string_view bytes) {
+  return TDigest().Add(bytes.data(), bytes.size()).Value();
+}
+
 std::string EncodeEntry(std::uint64_t key, GLenum format, std::string_view payload) {
   std::string out(kPayloadAt, '\0');
   out.replace(0, kEntryMagic.size(), kEntryMagic);
   Put<std::uint64_t>(out, kKeyAt, key);
   Put<std::uint32_t>(out, kFormatAt, format);
-  Put<std::uint64_t>(out, kDigestAt, Fnv1a(payload));
+  Put<std::uint64_t>(out, kDigestAt, DigestOf(payload));
   out.append(payload);
   return out;
 }
@@ -83,35 +79,29 @@ std::optional<TEntry> DecodeEntry(std::string_view bytes) {
   entry.key = Get<std::uint64_t>(bytes, kKeyAt);
   entry.format = Get<std::uint32_t>(bytes, kFormatAt);
   entry.payload = bytes.substr(kPayloadAt);
-  if (Fnv1a(entry.payload) != Get<std::uint64_t>(bytes, kDigestAt)) return std::nullopt;
+  if (DigestOf(entry.payload) != Get<std::uint64_t>(bytes, kDigestAt)) return std::nullopt;
   return entry;
 }
 
-// Whether the context hands out program binaries and takes them back.
-bool HasProgramBinaries() {
-  if (epoxy_gl_version() < 41 && !epoxy_has_gl_extension("GL_ARB_get_program_binary")) {
-    return false;
-  }
-  GLint count = 0;
-  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &count);
-  return count > 0;
-}
-
-bool TakesBinaryFormat(GLenum format) {
+// The program binary formats the context hands out and takes back; none where it has no program
+// binaries at all.
+std::vector<GLint> ProgramBinaryFormats() {
+  if (epoxy_gl_version() < 41 && !epoxy_has_gl_extension("GL_ARB_get_program_binary")) return {};
   GLint count = 0;
   glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &count);
   std::vector<GLint> formats(static_cast<std::size_t>(std::max(count, 0)));
   if (!formats.empty()) glGetIntegerv(GL_PROGRAM_BINARY_FORMATS, formats.data());
-  return std::find(formats.begin(), formats.end(), static_cast<GLint>(format)) != formats.end();
+  return formats;
 }
 
 // What a stored program must have been made from: this driver, in this version, and these
 // sources. A driver update or a changed shader makes every older entry stale.
 std::uint64_t EntryKey(const char* vertexSource, const char* fragmentSource, const char* defines) {
-  std::uint64_t h = Fnv1a(kEntryMagic);
-  const auto add = [&h](std::string_view part) {
-    h = Fnv1a(part, h);
-    h = Fnv1a(std::string_view("\0", 1), h);  // so that no two splits of a text collide
+  TDigest digest;
+  digest.Add(kEntryMagic.data(), kEntryMagic.size());
+  const auto add = [&digest](std::string_view part) {
+    // Each part with its length, so that no two splits of a text collide.
+    digest.Of(part.size()).Add(part.data(), part.size());
   };
   for (const GLenum what : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
     const auto* text = reinterpret_cast<const char*>(glGetString(what));
@@ -121,14 +111,19 @@ std::uint64_t EntryKey(const char* vertexSource, const char* fragmentSource, con
        {kVersionLine.data(), defines, kLineReset.data(), vertexSource, fragmentSource}) {
     add(part);
   }
-  return h;
+  return digest.Value();
 }
 
 // The program stored under `name` for `key`, or 0 when there is none the driver takes.
-GLuint LoadProgram(IProgramBinaries& binaries, const char* name, std::uint64_t key) {
+GLuint LoadProgram(IProgramBinaries& binaries, const char* name, std::uint64_t key,
+                   const std::vector<GLint>& formats) {
   const std::string bytes = binaries.Load(name);
   const std::optional<TEntry> entry = DecodeEntry(bytes);
-  if (!entry || entry->key != key || !TakesBinaryFormat(entry->format)) return 0;
+  if (!entry || entry->key != key ||
+      std::find(formats.begin(), formats.end(), static_cast<GLint>(entry->format)) ==
+          formats.end()) {
+    return 0;
+  }
   const GLuint program = glCreateProgram();
   glProgramBinary(program, entry->format, entry->payload.data(),
                   static_cast<GLsizei>(entry->payload.size()));
@@ -161,10 +156,12 @@ GLuint BuildProgram(const char* name, const char* vertexSource, const char* frag
                     const char* defines, IProgramBinaries* binaries) {
   // Loading a stored program skips the compiler altogether, whose first use in a process costs
   // more than all the rest of building the programs.
-  const bool keep = binaries != nullptr && HasProgramBinaries();
+  const std::vector<GLint> formats =
+      binaries != nullptr ? ProgramBinaryFormats() : std::vector<GLint>();
+  const bool keep = !formats.empty();
   const std::uint64_t key = keep ? EntryKey(vertexSource, fragmentSource, defines) : 0;
   if (keep) {
-    if (const GLuint stored = LoadProgram(*binaries, name, key)) return stored;
+    if (const GLuint stored = LoadProgram(*binaries, name, key, formats)) return stored;
   }
   const GLuint vs = CompileStage(name, GL_VERTEX_SHADER, vertexSource, defines);
   GLuint fs = 0;

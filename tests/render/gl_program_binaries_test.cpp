@@ -137,11 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TDamageCase{"BinaryTheDriverRefuses",
                                   [](std::string& e) {
                                     std::fill(e.begin() + 24, e.end(), '\x5a');
-                                    std::uint64_t h = 14695981039346656037ull;
-                                    for (std::size_t i = 24; i < e.size(); ++i) {
-                                      h ^= static_cast<unsigned char>(e[i]);
-                                      h *= 1099511628211ull;
-                                    }
+                                    const std::uint64_t h =
+                                        TDigest().Add(e.data() + 24, e.size() - 24).Value();
                                     std::memcpy(e.data() + 16, &h, sizeof h);
                                   }}),
     TByName());
