@@ -27,8 +27,8 @@
 #include "app/demo_player.h"
 #include "app/demo_score_store.h"
 #include "app/heap_policy.h"
+#include "app/main_form.h"
 #include "app/time_scale.h"
-#include "app/unit1.h"
 #include "peak_resident.h"
 #include "sdl/viewer_backend.h"
 

@@ -1,5 +1,5 @@
 // Start-up of the main form: scene, handlers, both sides' state and the marker cubes.
-#include "app/unit1.h"
+#include "app/main_form.h"
 #include "scene/screen_layout.h"
 
 namespace vantrel {

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/error_report.h"
+#include "base/program_paths.h"
 #include "engine/bmp_image.h"
-#include "engine/error_report.h"
 #include "engine/gui.h"
-#include "engine/program_paths.h"
 
 namespace vantrel {
 namespace {

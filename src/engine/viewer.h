@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/clock.h"
+#include "base/clock.h"
 #include "engine/draw_builder.h"
 #include "engine/draw_data.h"
 #include "engine/gui.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "gl/programs.h"
 #include "gl/shaders.h"
 #include "gl/uniform_blocks.h"
-#include "gl/util.h"
 
 namespace vantrel {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "gl/util.h"
+#include "gl/programs.h"
 
 namespace vantrel::gl {
 

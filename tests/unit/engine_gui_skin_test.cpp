@@ -8,8 +8,8 @@
 #include <fstream>
 #include <functional>
 
+#include "base/error_report.h"
 #include "engine/bmp_image.h"
-#include "engine/error_report.h"
 #include "engine/gui.h"
 
 namespace vantrel {

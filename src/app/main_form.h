@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "base/clock.h"
+#include "base/error_report.h"
 #include "engine/cadencer.h"
-#include "engine/clock.h"
-#include "engine/error_report.h"
 #include "engine/viewer.h"
 #include "game/game_state.h"
 #include "game/random_source.h"

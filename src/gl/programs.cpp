@@ -1,5 +1,5 @@
 // Shader building, digested buffer uploads and picture textures for the renderer.
-#include "gl/util.h"
+#include "gl/programs.h"
 
 #include <algorithm>
 #include <cstring>
