@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/overlay_quad.h"
+#include "engine/picture.h"
 
 namespace vantrel {
 
@@ -99,16 +100,6 @@ inline constexpr int kMeshIndexCount = 6 * kMeshFaceCount;
 inline constexpr std::uint16_t kMeshIndices[kMeshIndexCount] = {
     0,  1,  2,  0,  2,  3,  4,  5,  6,  4,  6,  7,  8,  9,  10, 8,  10, 11,
     12, 13, 14, 12, 14, 15, 16, 17, 18, 16, 18, 19, 20, 21, 22, 20, 22, 23};
-
-// How a picture's pixels are laid out in memory, rows from the top.
-enum class TPixelLayout {
-  rgba,      // four bytes a pixel: red, green, blue, alpha
-  coverage,  // one byte a pixel: the alpha of a white pixel, as glyphs are drawn
-};
-
-inline constexpr int BytesPerPixel(TPixelLayout layout) {
-  return layout == TPixelLayout::coverage ? 1 : 4;
-}
 
 // A picture to draw from. Its pixels stay where their owner keeps them while the frame is
 // drawn; Id tells one picture from another, and Version changes whenever the pixels do.
