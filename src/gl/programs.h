@@ -1,13 +1,9 @@
-// Small OpenGL helpers of the renderer: shader programs, digested buffers, picture textures.
+// Shader programs of the renderer: building them from GLSL sources (or the program cache) and
+// releasing the compiler once they are built.
 #pragma once
 
 #include <epoxy/gl.h>
 
-#include <cstddef>
-#include <cstdint>
-#include <vector>
-
-#include "engine/draw_data.h"
 #include "gl/program_binaries.h"
 
 namespace vantrel::gl {
@@ -24,66 +20,5 @@ GLuint BuildProgram(const char* name, const char* vertexSource, const char* frag
 // resources. Does nothing where the context lacks glReleaseShaderCompiler (before OpenGL 4.1
 // without ARB_ES2_compatibility). Compiling again later still works, only slower.
 void ReleaseShaderCompiler();
-
-// A buffer object that knows the digest of what it last received, so that it is uploaded only
-// when the draw data says its content changed. Its storage grows when needed and never
-// shrinks: after the first frames an update does not reallocate on the GPU.
-class TDigestedBuffer {
- public:
-  TDigestedBuffer() = default;
-  ~TDigestedBuffer();
-  TDigestedBuffer(const TDigestedBuffer&) = delete;
-  TDigestedBuffer& operator=(const TDigestedBuffer&) = delete;
-
-  // Creates the buffer object; needs a current context.
-  void Create();
-  GLuint Id() const { return id_; }
-  // Uploads `bytes` bytes from data unless `digest` is that of the last upload. True when
-  // uploaded.
-  bool Update(const void* data, std::size_t bytes, std::uint64_t digest);
-
- private:
-  GLuint id_ = 0;
-  std::size_t capacity_ = 0;
-  bool valid_ = false;
-  std::uint64_t digest_ = 0;
-};
-
-// Uploads `bytes` bytes into buffer `id`, reallocating its storage only when `capacity` is too
-// small (and then updating capacity).
-void UploadGrowing(GLuint id, const void* data, std::size_t bytes, std::size_t& capacity);
-
-// Textures of the draw data's pictures, uploaded again whenever a picture's Version changes. A
-// picture that no frame has drawn for a while loses its texture: a renderer that outlives the
-// scenes it draws does not keep theirs.
-class TTextureCache {
- public:
-  TTextureCache() = default;
-  ~TTextureCache();
-  TTextureCache(const TTextureCache&) = delete;
-  TTextureCache& operator=(const TTextureCache&) = delete;
-
-  // The texture holding the picture, uploaded first if it is new or has changed; 0 for an empty
-  // picture. Adds 1 to uploads for every upload.
-  GLuint Get(const TPictureRef& picture, int& uploads);
-  // Ends a frame's asking, and deletes the texture of every picture not asked for in this frame
-  // or the `keepFrames` frames before it.
-  void EndFrame(int keepFrames);
-  // Textures held.
-  std::size_t Count() const { return entries_.size(); }
-
- private:
-  struct TEntry {
-    std::uint64_t picture = 0;
-    GLuint id = 0;
-    std::uint32_t version = 0;
-    int width = 0;
-    int height = 0;
-    TPixelLayout layout = TPixelLayout::rgba;
-    std::uint64_t lastFrame = 0;  // the frame that last asked for it
-  };
-  std::vector<TEntry> entries_;
-  std::uint64_t frame_ = 0;
-};
 
 }  // namespace vantrel::gl

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "gl/buffers.h"
 #include "gl/programs.h"
 #include "gl/shaders.h"
+#include "gl/textures.h"
 #include "gl/uniform_blocks.h"
 
 namespace vantrel {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "gl/programs.h"
+#include "gl/buffers.h"
 
 namespace vantrel::gl {
 
