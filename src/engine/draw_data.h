@@ -67,6 +67,17 @@ inline TScreenRect Union(const TScreenRect& a, const TScreenRect& b) {
   return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
+// Damage rectangles closer than this many pixels are joined, and a list of them keeps at most
+// this many (past that, all are joined into one).
+inline constexpr int kDamageJoinDistance = 16;
+inline constexpr std::size_t kMaxDamageRects = 8;
+
+// Adds `r` to the damage `rects`, joined with every rectangle it comes within
+// kDamageJoinDistance of until it meets none; when that makes more than kMaxDamageRects, they
+// become the one rectangle holding them all. An empty rectangle adds nothing. Allocates nothing
+// once `rects` has room for kMaxDamageRects + 1.
+void AddDamageRect(std::vector<TScreenRect>& rects, TScreenRect r);
+
 // An untextured cube drawn with all the others in one instanced call.
 struct TCubeInstance {
   glm::mat4 model;
