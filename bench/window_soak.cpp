@@ -98,7 +98,6 @@ TGameResult PlayOneGame(TSdlViewerBackend* lasting, double scale, std::uint32_t 
   env.scoreStore = &scores;
   env.scoreFolder = "/soak";
   TForm1 form(std::move(env));
-  Form1 = &form;
   TDemoPlayer demo(
       form, [](const std::string&) {}, seed);
   ReturnStartUpHeap();
@@ -117,7 +116,6 @@ TGameResult PlayOneGame(TSdlViewerBackend* lasting, double scale, std::uint32_t 
   }
   result.seconds = RealSeconds() - start;
   result.finished = demo.Finished();
-  Form1 = nullptr;
   return result;
 }
 

@@ -4,8 +4,6 @@
 
 namespace vantrel {
 
-TForm1* Form1 = nullptr;
-
 namespace {
 constexpr glm::vec4 kSmallColor{0.85f, 0.85f, 0.10f, 1.0f};
 constexpr glm::vec4 kMediumColor{0.0f, 0.5f, 0.0f, 1.0f};
@@ -42,7 +40,6 @@ TForm1::TForm1(TFormEnvironment env)
 
 TForm1::~TForm1() {
   GLSceneViewer.Active(false);
-  if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::BindHandlers() {

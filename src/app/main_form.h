@@ -108,7 +108,4 @@ class TForm1 : public TGameState, public TFormScene {
   int exitCode_ = 0;
 };
 
-// The one main form of the run.
-extern TForm1* Form1;
-
 }  // namespace vantrel
