@@ -50,9 +50,7 @@ struct TGame {
     env.scoreStore = &scores;
     env.scoreFolder = "/bench";
     form = std::make_unique<TForm1>(std::move(env));
-    Form1 = form.get();
   }
-  ~TGame() { Form1 = nullptr; }
 
   TSdlViewerBackend& Backend() {
     return *static_cast<TSdlViewerBackend*>(form->GLSceneViewer.Backend());

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/clock.h"
+#include "base/clock.h"
 #include "engine/viewer.h"
 #include "fake_clocks.h"
 #include "gl/renderer.h"

@@ -27,8 +27,8 @@
 #include "app/demo_player.h"
 #include "app/demo_score_store.h"
 #include "app/heap_policy.h"
+#include "app/main_form.h"
 #include "app/time_scale.h"
-#include "app/unit1.h"
 #include "peak_resident.h"
 #include "sdl/viewer_backend.h"
 
@@ -98,7 +98,6 @@ TGameResult PlayOneGame(TSdlViewerBackend* lasting, double scale, std::uint32_t 
   env.scoreStore = &scores;
   env.scoreFolder = "/soak";
   TForm1 form(std::move(env));
-  Form1 = &form;
   TDemoPlayer demo(
       form, [](const std::string&) {}, seed);
   ReturnStartUpHeap();
@@ -117,7 +116,6 @@ TGameResult PlayOneGame(TSdlViewerBackend* lasting, double scale, std::uint32_t 
   }
   result.seconds = RealSeconds() - start;
   result.finished = demo.Finished();
-  Form1 = nullptr;
   return result;
 }
 

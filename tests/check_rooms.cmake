@@ -1,30 +1,36 @@
-# Checks the rooms of src/ by folder: each includes only itself and the rooms below it; only gl/
-# and sdl/ include OpenGL headers (sdl/ for the context and the window system's extensions); only
-# sdl/ includes SDL. The OpenGL backend, gl/, takes the engine's draw data and nothing else of it:
-# of engine/ it includes only engine/draw_data.h. The entry point, app/main.cpp, joins the form to
-# the window system and may include sdl/'s headers, but no SDL or OpenGL header itself. The rules
-# take one header of the engine, the file I/O status that their score store passes on as it is
-# (plain types, no calls).
+# Checks the rooms of src/ by folder: each includes only itself and the rooms below it
+# (app -> scene -> game -> base, app -> engine -> base). The rules, game/, include nothing of
+# engine/: of the rooms below them only base/. Only gl/ and the window systems (sdl/, and web/
+# beside it where it exists) include OpenGL headers, for the context and the window system's
+# extensions; only sdl/ includes SDL and only web/ emscripten. The OpenGL backend, gl/, takes the
+# engine's draw data and nothing else of it: of engine/ it includes only engine/draw_data.h. The
+# entry point, app/main.cpp, joins the form to the window system and may include its headers,
+# but no SDL, OpenGL or emscripten header itself.
 # Run with: cmake -DSOURCE_DIR=<repo> -P check_rooms.cmake
 cmake_minimum_required(VERSION 3.25)
-set(rooms game engine scene app gl sdl)
-set(allowed_game "game")
-set(allowed_engine "engine")
-set(allowed_scene "scene;game;engine")
-set(allowed_app "app;scene;game;engine")
-set(allowed_gl "gl;engine")
-set(allowed_sdl "sdl;gl;engine")
-set(opengl_rooms "gl;sdl")
+set(rooms base game engine scene app gl sdl web)
+set(allowed_base "base")
+set(allowed_game "game;base")
+set(allowed_engine "engine;base")
+set(allowed_scene "scene;game;engine;base")
+set(allowed_app "app;scene;game;engine;base")
+set(allowed_gl "gl;engine;base")
+set(allowed_sdl "sdl;gl;engine;base")
+set(allowed_web "web;gl;engine;base")
+set(window_system_rooms "sdl;web")
+set(opengl_rooms "gl;sdl;web")
 set(sdl_rooms "sdl")
+set(emscripten_rooms "web")
 set(opengl_pattern "<(epoxy|GL|EGL|GLES[0-9]*)/|<glad/")
 set(sdl_pattern "<SDL[0-9]*[/_.]|<SDL2/")
+set(emscripten_pattern "<emscripten[/.]")
 
 set(failures "")
 file(GLOB folders LIST_DIRECTORIES true "${SOURCE_DIR}/src/*")
 foreach(folder ${folders})
   get_filename_component(room "${folder}" NAME)
   if(IS_DIRECTORY "${folder}" AND NOT room IN_LIST rooms)
-    list(APPEND failures "src/${room}: a folder that is not one of the six rooms")
+    list(APPEND failures "src/${room}: a folder that is not one of the rooms (${rooms})")
   endif()
 endforeach()
 
@@ -34,13 +40,11 @@ foreach(room ${rooms})
     file(RELATIVE_PATH name "${SOURCE_DIR}" "${f}")
     set(allowed ${allowed_${room}})
     if(name STREQUAL "src/app/main.cpp")
-      list(APPEND allowed sdl)
+      list(APPEND allowed ${window_system_rooms})
     endif()
     file(STRINGS "${f}" includes REGEX "^[ \t]*#[ \t]*include")
     foreach(line ${includes})
-      if(room STREQUAL "game" AND line MATCHES "\"engine/file_status\\.h\"")
-        # the one header of the engine that the rules may include
-      elseif(line MATCHES "\"([a-z_]+)/")
+      if(line MATCHES "\"([a-z_]+)/")
         if(NOT CMAKE_MATCH_1 IN_LIST allowed)
           list(APPEND failures "${name}: ${line} (${room}/ may include only its own folder and the rooms below it)")
         endif()
@@ -49,10 +53,13 @@ foreach(room ${rooms})
         list(APPEND failures "${name}: ${line} (gl/ sees only the engine's draw data)")
       endif()
       if(line MATCHES "${opengl_pattern}" AND NOT room IN_LIST opengl_rooms)
-        list(APPEND failures "${name}: ${line} (only gl/ and sdl/ include OpenGL)")
+        list(APPEND failures "${name}: ${line} (only gl/ and the window systems include OpenGL)")
       endif()
       if(line MATCHES "${sdl_pattern}" AND NOT room IN_LIST sdl_rooms)
         list(APPEND failures "${name}: ${line} (only sdl/ includes SDL)")
+      endif()
+      if(line MATCHES "${emscripten_pattern}" AND NOT room IN_LIST emscripten_rooms)
+        list(APPEND failures "${name}: ${line} (only web/ includes emscripten)")
       endif()
     endforeach()
   endforeach()

@@ -1,6 +1,6 @@
 // The battle: its start once the fleet is placed (the computer lays out its own), the
 // player's and the computer's shots, and what they change in the scene.
-#include "app/unit1.h"
+#include "app/main_form.h"
 #include "game/computer_fleet.h"
 #include "game/shots.h"
 #include "scene/battle_texts.h"

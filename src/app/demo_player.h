@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/unit1.h"
+#include "app/main_form.h"
 
 namespace vantrel {
 

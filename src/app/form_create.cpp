@@ -1,10 +1,8 @@
 // Start-up of the main form: scene, handlers, both sides' state and the marker cubes.
-#include "app/unit1.h"
+#include "app/main_form.h"
 #include "scene/screen_layout.h"
 
 namespace vantrel {
-
-TForm1* Form1 = nullptr;
 
 namespace {
 constexpr glm::vec4 kSmallColor{0.85f, 0.85f, 0.10f, 1.0f};
@@ -42,7 +40,6 @@ TForm1::TForm1(TFormEnvironment env)
 
 TForm1::~TForm1() {
   GLSceneViewer.Active(false);
-  if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::BindHandlers() {

@@ -1,5 +1,5 @@
 // The frame driver: one step of the whole game per frame of the frame clock.
-#include "app/unit1.h"
+#include "app/main_form.h"
 #include "game/ship_rules.h"
 #include "game/shots.h"
 #include "scene/hud_texts.h"

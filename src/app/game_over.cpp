@@ -1,5 +1,5 @@
 // The end of the game: the final text and the score entered once into score.txt.
-#include "app/unit1.h"
+#include "app/main_form.h"
 #include "scene/score_texts.h"
 
 namespace vantrel {

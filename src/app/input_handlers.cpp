@@ -1,6 +1,6 @@
 // Mouse and key input: forwarding to the panels, picking the cell under the pointer,
 // placement or shots by phase, and Escape, which closes the form.
-#include "app/unit1.h"
+#include "app/main_form.h"
 #include "scene/pick_cell.h"
 
 namespace vantrel {

@@ -10,16 +10,16 @@
 #include <system_error>
 #include <thread>
 
-#include "app/cell_pixel_table.h"
 #include "app/command_line.h"
 #include "app/demo_player.h"
 #include "app/demo_score_store.h"
 #include "app/heap_policy.h"
+#include "app/main_form.h"
 #include "app/posix_score_store.h"
 #include "app/time_scale.h"
-#include "app/unit1.h"
 #include "app/user_folders.h"
 #include "game/score_store.h"
+#include "scene/cell_pixels.h"
 #include "sdl/error_box.h"
 #include "sdl/frame_capture.h"
 #include "sdl/video_driver_choice.h"
@@ -103,7 +103,6 @@ int main(int argc, char** argv) {
     env.scoreStore = options->demo ? static_cast<IScoreStore*>(&demoScores) : &playerScores;
     env.scoreFolder = ChooseScoreFolder();
     TForm1 form(std::move(env));
-    Form1 = &form;
 
     bool capturesSaved = true;
     std::unique_ptr<TDemoPlayer> demo;
@@ -137,9 +136,7 @@ int main(int argc, char** argv) {
         }
       }
     }
-    const int code = capturesSaved ? form.ExitCode() : 1;
-    Form1 = nullptr;
-    return code;
+    return capturesSaved ? form.ExitCode() : 1;
   } catch (const std::exception& e) {
     errors.Report(e.what());
     return 1;

@@ -1,5 +1,5 @@
 // The main menu's handlers: a new game, the high-score list shown and hidden, and Exit.
-#include "app/unit1.h"
+#include "app/main_form.h"
 #include "scene/score_texts.h"
 
 namespace vantrel {

@@ -1,6 +1,6 @@
 // Fleet placement by hand: placing and turning ships, and the per-frame class choice and ghost
 // outlines.
-#include "app/unit1.h"
+#include "app/main_form.h"
 #include "game/placement.h"
 
 namespace vantrel {

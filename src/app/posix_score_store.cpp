@@ -1,8 +1,8 @@
 // The high-score store over the engine's whole-file calls.
 #include "app/posix_score_store.h"
 
-#include "engine/file_lock.h"
-#include "engine/whole_file.h"
+#include "base/file_lock.h"
+#include "base/whole_file.h"
 #include "game/score_file.h"
 
 namespace vantrel {

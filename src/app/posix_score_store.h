@@ -2,7 +2,7 @@
 // file reading and one-step replacement.
 #pragma once
 
-#include "engine/file_layer.h"
+#include "base/file_layer.h"
 #include "game/score_store.h"
 
 namespace vantrel {

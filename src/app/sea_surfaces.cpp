@@ -1,5 +1,5 @@
 // The seas' height handlers: flat surfaces coloured by the cells of the boards.
-#include "app/unit1.h"
+#include "app/main_form.h"
 #include "scene/sea_cells.h"
 
 namespace vantrel {

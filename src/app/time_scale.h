@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/clock.h"
-#include "engine/scaled_clock.h"
+#include "base/clock.h"
+#include "base/scaled_clock.h"
 #include "game/time_of_day_clock.h"
 
 namespace vantrel {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/program_paths.h"
+#include "base/program_paths.h"
 
 namespace vantrel {
 

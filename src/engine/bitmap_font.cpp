@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/error_report.h"
+#include "base/error_report.h"
 #include "engine/font_libraries.h"
 
 namespace vantrel {

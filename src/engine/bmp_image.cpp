@@ -2,14 +2,15 @@
 #include "engine/bmp_image.h"
 
 #include <array>
-#include <fstream>
+
+#include "base/whole_file.h"
 
 namespace vantrel {
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
 // Files larger than this are refused before a byte is read into memory.
-constexpr std::int64_t kMaxFileBytes = std::int64_t{1} << 28;
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 28;
 
 enum : std::uint32_t { kBiRgb = 0, kBiBitfields = 3, kBiAlphaBitfields = 6 };
 
@@ -174,20 +175,11 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, TGLImage& out, std::s
   return true;
 }
 
-bool LoadBmpFile(const std::string& path, TGLImage& out, std::string* why) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(why, "cannot open the file");
-  in.seekg(0, std::ios::end);
-  const std::streamoff end = in.tellg();
-  if (end < 0) return Fail(why, "cannot read the file");
-  if (end > kMaxFileBytes) return Fail(why, "file too large");
-  in.seekg(0, std::ios::beg);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end));
-  if (!bytes.empty() &&
-      !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-    return Fail(why, "cannot read the file");
-  }
-  return DecodeBmp(bytes.data(), bytes.size(), out, why);
+TFileStatus LoadBmpFile(IFileLayer& files, const std::string& path, TGLImage& out) {
+  const TFileContents file = ReadWholeFile(files, path, kMaxFileBytes);
+  if (file.status != TFileStatus::ok) return file.status;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
+  return DecodeBmp(bytes, file.bytes.size(), out) ? TFileStatus::ok : TFileStatus::damaged;
 }
 
 std::vector<std::uint8_t> EncodeBmp24(const TGLImage& image) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene_object.h"
+#include "base/file_layer.h"
+#include "base/file_status.h"
+#include "engine/picture.h"
 
 namespace vantrel {
 
@@ -23,8 +25,10 @@ inline constexpr std::int64_t kBmpMaxPixels = std::int64_t{1} << 26;
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, TGLImage& out,
                std::string* why = nullptr);
 
-// Reads a file and decodes it as above; a missing or unreadable file fails the same way.
-bool LoadBmpFile(const std::string& path, TGLImage& out, std::string* why = nullptr);
+// Reads the file at `path` through `files` and decodes it as above. The status of the read
+// (`missing`, `failed`, `tooLarge`), `damaged` when the bytes are no picture the decoder takes;
+// `out` is left untouched unless the status is `ok`.
+TFileStatus LoadBmpFile(IFileLayer& files, const std::string& path, TGLImage& out);
 
 // A bottom-up 24-bit BMP of the picture (alpha dropped).
 std::vector<std::uint8_t> EncodeBmp24(const TGLImage& image);

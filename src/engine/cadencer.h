@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/clock.h"
+#include "base/clock.h"
 
 namespace vantrel {
 

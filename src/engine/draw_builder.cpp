@@ -28,11 +28,6 @@ std::uint64_t KeyOf(const void* object, int sub) {
          static_cast<std::uint64_t>(sub & 0xFF);
 }
 
-bool Near(const TScreenRect& a, const TScreenRect& b, int distance) {
-  return a.x0 <= b.x1 + distance && b.x0 <= a.x1 + distance && a.y0 <= b.y1 + distance &&
-         b.y0 <= a.y1 + distance;
-}
-
 // Fills a face from its four corners in counter-clockwise order seen from outside, starting at
 // the corner where the picture's bottom-left goes.
 void PutFace(TMeshVertex* out, const glm::vec3 (&c)[4], const glm::vec3& fallbackNormal) {
@@ -612,29 +607,6 @@ TScreenRect TDrawDataBuilder::ProjectPoints(const glm::vec3* points, int count, 
 
 // ---- Damage --------------------------------------------------------------------------------
 
-void TDrawDataBuilder::AddDamage(TScreenRect r) {
-  std::vector<TScreenRect>& damage = out_->damage;
-  if (r.Empty()) return;
-  // Join with every rectangle it comes near, until it meets none.
-  for (std::size_t i = 0; i < damage.size();) {
-    if (Near(damage[i], r, kJoinDistance)) {
-      r = Union(r, damage[i]);
-      damage[i] = damage.back();
-      damage.pop_back();
-      i = 0;
-    } else {
-      ++i;
-    }
-  }
-  damage.push_back(r);
-  if (damage.size() > kMaxDamageRects) {
-    TScreenRect all;
-    for (const TScreenRect& d : damage) all = Union(all, d);
-    damage.clear();
-    damage.push_back(all);
-  }
-}
-
 void TDrawDataBuilder::ComputeDamage(std::uint64_t globalDigest) {
   TDrawData& out = *out_;
   const auto byKey = [](const TItem& a, const TItem& b) { return a.key < b.key; };
@@ -647,13 +619,13 @@ void TDrawDataBuilder::ComputeDamage(std::uint64_t globalDigest) {
     std::size_t i = 0, j = 0;
     while (i < items_.size() || j < previous_.size()) {
       if (j == previous_.size() || (i < items_.size() && items_[i].key < previous_[j].key)) {
-        AddDamage(items_[i++].rect);  // appeared
+        AddDamageRect(out.damage, items_[i++].rect);  // appeared
       } else if (i == items_.size() || previous_[j].key < items_[i].key) {
-        AddDamage(previous_[j++].rect);  // went
+        AddDamageRect(out.damage, previous_[j++].rect);  // went
       } else {
         if (items_[i].digest != previous_[j].digest || items_[i].rect != previous_[j].rect) {
-          AddDamage(previous_[j].rect);
-          AddDamage(items_[i].rect);
+          AddDamageRect(out.damage, previous_[j].rect);
+          AddDamageRect(out.damage, items_[i].rect);
         }
         ++i;
         ++j;

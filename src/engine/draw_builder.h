@@ -20,18 +20,10 @@ class TDrawDataBuilder {
   // Fills `out` with the frame of viewer.SceneRoot through viewer.Camera, in tree order,
   // skipping hidden subtrees. Every drawn thing is noted with where it lands on screen and a
   // digest of how it looks; the damage is where things appeared, went or changed. The whole
-  // view is damaged on the first frame, after Invalidate(), and when the camera, the light,
+  // view is damaged on the first frame, and when the camera, the light,
   // the ambient or background colour or the view's size changed. Allocates nothing once the
   // scene has been built at its largest.
   void Build(const TGLFullScreenViewer& viewer, TDrawData& out);
-
-  // The next frame is drawn whole (the window's picture was lost or overwritten).
-  void Invalidate() { valid_ = false; }
-
-  // Damage rectangles closer than this many pixels are joined, and at most this many are kept
-  // (the rest are joined into one).
-  static constexpr int kJoinDistance = 16;
-  static constexpr std::size_t kMaxDamageRects = 8;
 
  private:
   // One drawn thing: which, where on screen, how it looks.
@@ -81,7 +73,6 @@ class TDrawDataBuilder {
   TScreenRect ProjectBox(const glm::mat4& model, glm::vec3 min, glm::vec3 max, float padPixels);
   TScreenRect ProjectPoints(const glm::vec3* points, int count, float padPixels);
   TScreenRect FullView() const { return {0, 0, out_->viewWidth, out_->viewHeight}; }
-  void AddDamage(TScreenRect r);
   void ComputeDamage(std::uint64_t globalDigest);
 
   TDrawData* out_ = nullptr;

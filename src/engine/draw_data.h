@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/overlay_quad.h"
+#include "engine/picture.h"
 
 namespace vantrel {
 
@@ -66,6 +67,17 @@ inline TScreenRect Union(const TScreenRect& a, const TScreenRect& b) {
   return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
+// Damage rectangles closer than this many pixels are joined, and a list of them keeps at most
+// this many (past that, all are joined into one).
+inline constexpr int kDamageJoinDistance = 16;
+inline constexpr std::size_t kMaxDamageRects = 8;
+
+// Adds `r` to the damage `rects`, joined with every rectangle it comes within
+// kDamageJoinDistance of until it meets none; when that makes more than kMaxDamageRects, they
+// become the one rectangle holding them all. An empty rectangle adds nothing. Allocates nothing
+// once `rects` has room for kMaxDamageRects + 1.
+void AddDamageRect(std::vector<TScreenRect>& rects, TScreenRect r);
+
 // An untextured cube drawn with all the others in one instanced call.
 struct TCubeInstance {
   glm::mat4 model;
@@ -74,7 +86,7 @@ struct TCubeInstance {
 };
 static_assert(sizeof(TCubeInstance) == 84);
 
-// A line segment of Width pixels, expanded on screen by the backend.
+// A line segment `width` pixels wide, expanded on screen by the backend.
 struct TSegment {
   glm::vec3 p0;
   float width;
@@ -100,18 +112,8 @@ inline constexpr std::uint16_t kMeshIndices[kMeshIndexCount] = {
     0,  1,  2,  0,  2,  3,  4,  5,  6,  4,  6,  7,  8,  9,  10, 8,  10, 11,
     12, 13, 14, 12, 14, 15, 16, 17, 18, 16, 18, 19, 20, 21, 22, 20, 22, 23};
 
-// How a picture's pixels are laid out in memory, rows from the top.
-enum class TPixelLayout {
-  rgba,      // four bytes a pixel: red, green, blue, alpha
-  coverage,  // one byte a pixel: the alpha of a white pixel, as glyphs are drawn
-};
-
-inline constexpr int BytesPerPixel(TPixelLayout layout) {
-  return layout == TPixelLayout::coverage ? 1 : 4;
-}
-
 // A picture to draw from. Its pixels stay where their owner keeps them while the frame is
-// drawn; Id tells one picture from another, and Version changes whenever the pixels do.
+// drawn; `id` tells one picture from another, and `version` changes whenever the pixels do.
 struct TPictureRef {
   std::uint64_t id = 0;
   std::uint32_t version = 0;
@@ -122,10 +124,10 @@ struct TPictureRef {
 };
 
 // A textured cube or a frustum, drawn on its own: kMeshVertexCount vertices of
-// TDrawData::MeshVertices from FirstVertex, as the one instance at the same index of
-// TDrawData::MeshInstances (its model matrix and diffuse colour), with a picture from
-// TDrawData::Pictures (-1: none). Rect is where it lands on screen, so that a damaged rectangle
-// it does not meet can skip it.
+// TDrawData::meshVertices from `firstVertex`, as the one instance at the same index of
+// TDrawData::meshInstances (its model matrix and diffuse colour), with a picture from
+// TDrawData::pictures (-1: none). `rect` is where it lands on screen, so that a damaged
+// rectangle it does not meet can skip it.
 struct TMeshDraw {
   int firstVertex = 0;
   int picture = -1;
@@ -142,26 +144,26 @@ struct TLightRecord {
   glm::vec3 attenuation{1.0f, 0.0f, 0.0f};
 };
 
-// A flat height field (a sea): the rectangle of its plane z = Height in its own frame, spanned
+// A flat height field (a sea): the rectangle of its plane z = `height` in its own frame, spanned
 // by its samples, coloured from the samples lit as the scene's light lights them. Between the
 // samples the colours are interpolated over the triangles of the sample grid, each cell split
 // along its diagonal from sample (i, j) to (i + 1, j + 1). The arrays are the builder's own
-// copies, valid until its next build; Digest changes whenever any of them does.
+// copies, valid until its next build; `digest` changes whenever any of them does.
 struct TSeaDraw {
   glm::mat4 model{1.0f};
   float height = 0.0f;
   int columns = 0, rows = 0;
-  const float* xs = nullptr;  // Columns sample coordinates along x, ascending
-  const float* ys = nullptr;  // Rows along y, ascending
-  // Columns x Rows front colours (rows of y), then the back's: RGBA, 0 to 65535 each.
+  const float* xs = nullptr;  // `columns` sample coordinates along x, ascending
+  const float* ys = nullptr;  // `rows` along y, ascending
+  // `columns` x `rows` front colours (rows of y), then the back's: RGBA, 0 to 65535 each.
   const glm::u16vec4* lit = nullptr;
   bool twoSided = false;
   std::uint64_t digest = 0;
   TScreenRect rect;
 };
 
-// The flame of a fire effect: one camera-facing quad standing on Base (world), Size world units
-// wide and high, shaded from the inner colour to the rim.
+// The flame of a fire effect: one camera-facing quad standing on `base` (world), `size` world
+// units wide and high, shaded from the inner colour to the rim.
 struct TFlameDraw {
   glm::vec3 base{0.0f};
   glm::vec2 size{0.0f};
@@ -171,8 +173,8 @@ struct TFlameDraw {
   TScreenRect rect;
 };
 
-// A run of overlay quads drawn from one picture of TDrawData::Pictures (-1: plain quads only).
-// Rect bounds its quads on screen.
+// A run of overlay quads drawn from one picture of TDrawData::pictures (-1: plain quads only).
+// `rect` bounds its quads on screen.
 struct TOverlayBatch {
   int picture = -1;
   std::size_t firstQuad = 0;
@@ -182,7 +184,7 @@ struct TOverlayBatch {
 };
 
 // Everything one frame draws, in drawing order within each list: seas, meshes, instanced cubes,
-// lines, node cubes, flames, then overlays over all. Damage lists the rectangles of the view
+// lines, node cubes, flames, then overlays over all. `damage` lists the rectangles of the view
 // whose picture may differ from the last frame's; only they need drawing, and an empty list
 // means the last frame can be shown again as it is. Nothing in it points into the scene.
 struct TDrawData {

@@ -11,8 +11,10 @@ namespace vantrel {
 // What is drawn is the flame's state: how long it has run (for its flicker) and how strongly it
 // burns. The flame is fed while it has a reference and is not disabled: its matter lives
 // between half and all of ParticleLife, one piece every ParticleInterval, so it grows to full
-// strength over a life once lit and dies down over a life once no longer fed. The other
-// settings shape it as the form sets them.
+// strength over a life once lit and dies down over a life once no longer fed. The drawn flame
+// takes its size, colours, radius and direction from ParticleSize, InnerColor, OuterColor,
+// FireRadius and FireDir; FireDensity, FireEvaporation, InitialDir, FireCrown and FireBurst
+// are kept as the form sets them but change nothing that is drawn.
 class TGLFireFXManager {
  public:
   TGLBaseSceneObject* Reference = nullptr;

@@ -10,23 +10,11 @@
 #include <vector>
 
 #include "engine/bitmap_font.h"
+#include "engine/input_events.h"
 #include "engine/overlay_quad.h"
 #include "engine/scene_object.h"
 
 namespace vantrel {
-
-enum class TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
-
-// Modifier keys and held mouse buttons.
-enum TShiftFlag : std::uint32_t {
-  ssShift = 1u << 0,
-  ssAlt = 1u << 1,
-  ssCtrl = 1u << 2,
-  ssLeft = 1u << 3,
-  ssRight = 1u << 4,
-  ssMiddle = 1u << 5,
-};
-using TShiftState = std::uint32_t;
 
 using TMouseEvent = std::function<void(TGLBaseSceneObject* sender, TMouseButton button,
                                        TShiftState shift, int x, int y)>;
@@ -67,6 +55,7 @@ struct TGUIComponent {
 };
 
 class IErrorReport;
+class IFileLayer;
 
 // The skin: named components of elements cut from one picture. The picture is read when it is
 // first needed; a picture that cannot be read is reported once and the controls are then drawn
@@ -82,6 +71,8 @@ class TGLGuiLayout {
   bool ReadsWorkingFolder = false;
   // Where an unusable skin picture is reported; standard error when none is set.
   IErrorReport* ErrorReport = nullptr;
+  // Through which the skin picture is read; the real files when none is set.
+  IFileLayer* Files = nullptr;
 
   // The skin picture, or nullptr when it could not be read (reported once).
   const TGLImage* Skin();

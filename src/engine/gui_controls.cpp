@@ -1,4 +1,4 @@
-// Mouse routing through skinned controls and their pending-change notices.
+// Mouse routing through skinned controls.
 #include "engine/gui.h"
 
 namespace vantrel {

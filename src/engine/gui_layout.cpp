@@ -2,13 +2,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
+#include "base/error_report.h"
+#include "base/program_paths.h"
 #include "engine/bmp_image.h"
-#include "engine/error_report.h"
 #include "engine/gui.h"
-#include "engine/program_paths.h"
 
 namespace vantrel {
 namespace {
@@ -127,22 +125,21 @@ const TGLImage* TGLGuiLayout::Skin() {
 
   std::string relative = SkinFileName;
   std::replace(relative.begin(), relative.end(), '\\', '/');
-  std::vector<std::filesystem::path> candidates;
+  std::vector<std::string> candidates;
   if (ReadsWorkingFolder || (!relative.empty() && relative.front() == '/')) {
     candidates.push_back(relative);
   }
   if (!relative.empty() && relative.front() != '/') {
-    for (const std::filesystem::path& folder : DataFolders())
-      candidates.push_back(folder / relative);
+    for (const auto& folder : DataFolders()) candidates.push_back(folder.string() + '/' + relative);
   }
 
   // The first file that exists decides: a damaged picture in the working folder is reported
   // rather than silently replaced by another one.
-  for (const std::filesystem::path& path : candidates) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) continue;
+  IFileLayer& files = Files != nullptr ? *Files : PosixFileLayer();
+  for (const std::string& path : candidates) {
+    if (!files.IsRegularFile(path)) continue;
     auto image = std::make_shared<TGLImage>();
-    if (LoadBmpFile(path.string(), *image)) skin_ = std::move(image);
+    if (LoadBmpFile(files, path, *image) == TFileStatus::ok) skin_ = std::move(image);
     break;
   }
   if (!skin_) {

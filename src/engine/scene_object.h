@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/draw_data.h"
+#include "engine/picture.h"
 
 namespace vantrel {
 
@@ -90,16 +90,6 @@ class TGLDummyCube : public TGLBaseSceneObject {
  public:
   explicit TGLDummyCube(std::string name = {})
       : TGLBaseSceneObject(TObjectKind::dummyCube, std::move(name)) {}
-};
-
-// A picture held in memory, rows from the top, RGBA unless its layout says otherwise. Version
-// changes whenever the pixels do, so that a renderer uploads it again only then.
-struct TGLImage {
-  int Width = 0;
-  int Height = 0;
-  TPixelLayout Layout = TPixelLayout::rgba;
-  std::vector<std::uint8_t> Pixels;
-  std::uint32_t Version = 0;
 };
 
 // Diffuse colour and an optional decal texture (the texture's own colours, unlit).

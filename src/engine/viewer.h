@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/clock.h"
+#include "base/clock.h"
 #include "engine/draw_builder.h"
 #include "engine/draw_data.h"
-#include "engine/gui.h"
+#include "engine/input_events.h"
 #include "engine/scene_object.h"
 
 namespace vantrel {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/file_status.h"
+#include "base/file_status.h"
 
 namespace vantrel {
 

@@ -13,18 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "gl/buffers.h"
+#include "gl/programs.h"
 #include "gl/shaders.h"
+#include "gl/textures.h"
 #include "gl/uniform_blocks.h"
-#include "gl/util.h"
 
 namespace vantrel {
 namespace {
 
 // Ambient reflectance of materials that set only a diffuse colour.
 constexpr glm::vec4 kDefaultMaterialAmbient{0.2f, 0.2f, 0.2f, 1.0f};
-// Damage rectangles closer than this many pixels are drawn as one.
-constexpr int kJoinDistance = 16;
-constexpr std::size_t kMaxRects = 8;
 // Drawn frames for which a picture no frame asks for keeps its texture (a view hidden for a
 // while uploads its pictures again when it shows).
 constexpr int kKeepUnusedTextureFrames = 600;
@@ -83,11 +82,6 @@ void OverlayAttributes(std::size_t firstQuad) {
                   1, firstQuad * sizeof(TOverlayQuad));
 }
 
-bool Near(const TScreenRect& a, const TScreenRect& b) {
-  return a.x0 <= b.x1 + kJoinDistance && b.x0 <= a.x1 + kJoinDistance &&
-         a.y0 <= b.y1 + kJoinDistance && b.y0 <= a.y1 + kJoinDistance;
-}
-
 // Builds a program whose stages see the frame's uniform block, its own draw block and
 // QuadCorner; binds the blocks to their binding points and its sampler (if any) to texture
 // unit 0.
@@ -124,7 +118,7 @@ struct TGLRenderer::TImpl {
   struct TFrameDamage {
     bool whole = true;
     std::size_t count = 0;
-    std::array<TScreenRect, kMaxRects + 1> rects{};
+    std::array<TScreenRect, kMaxDamageRects + 1> rects{};
   };
 
   GLuint litProgram = 0, seaProgram = 0, screenProgram = 0, flameProgram = 0;
@@ -167,7 +161,6 @@ struct TGLRenderer::TImpl {
   void DrawOverlays(const TScreenRect& clip);
   void Remember(const TDrawData& d);
   bool Gather(int bufferAge);
-  void AddRect(TScreenRect r);
 };
 
 TGLRenderer::TImpl::TImpl(IProgramBinaries* binaries) {
@@ -568,28 +561,6 @@ void TGLRenderer::TImpl::Remember(const TDrawData& d) {
   for (const TScreenRect& r : d.damage) now.rects[now.count++] = r;
 }
 
-void TGLRenderer::TImpl::AddRect(TScreenRect r) {
-  if (r.Empty()) return;
-  // Join with every rectangle it comes near, until it meets none.
-  for (std::size_t i = 0; i < rects.size();) {
-    if (Near(rects[i], r)) {
-      r = Union(r, rects[i]);
-      rects[i] = rects.back();
-      rects.pop_back();
-      i = 0;
-    } else {
-      ++i;
-    }
-  }
-  rects.push_back(r);
-  if (rects.size() > kMaxRects) {
-    TScreenRect all;
-    for (const TScreenRect& x : rects) all = Union(all, x);
-    rects.clear();
-    rects.push_back(all);
-  }
-}
-
 // What a framebuffer holding the frame drawn bufferAge frames ago needs drawn: the damage of
 // every frame since. False: the whole framebuffer.
 bool TGLRenderer::TImpl::Gather(int bufferAge) {
@@ -598,7 +569,7 @@ bool TGLRenderer::TImpl::Gather(int bufferAge) {
   for (int i = 0; i < bufferAge; ++i) {
     const TFrameDamage& f = history[static_cast<std::size_t>(i)];
     if (f.whole) return false;
-    for (std::size_t k = 0; k < f.count; ++k) AddRect(f.rects[k]);
+    for (std::size_t k = 0; k < f.count; ++k) AddDamageRect(rects, f.rects[k]);
   }
   return true;
 }
@@ -606,7 +577,7 @@ bool TGLRenderer::TImpl::Gather(int bufferAge) {
 // ---- The renderer --------------------------------------------------------------------------
 
 TGLRenderer::TGLRenderer(IProgramBinaries* binaries) : impl_(std::make_unique<TImpl>(binaries)) {
-  impl_->rects.reserve(kMaxRects + 1);
+  impl_->rects.reserve(kMaxDamageRects + 1);
 }
 TGLRenderer::~TGLRenderer() = default;
 

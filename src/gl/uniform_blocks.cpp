@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "gl/util.h"
+#include "gl/buffers.h"
 
 namespace vantrel::gl {
 

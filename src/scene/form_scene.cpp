@@ -3,8 +3,8 @@
 
 #include <array>
 
+#include "base/program_paths.h"
 #include "engine/font_libraries.h"
-#include "engine/program_paths.h"
 #include "scene/textures.h"
 
 namespace vantrel {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/error_report.h"
+#include "base/error_report.h"
 
 namespace vantrel {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/file_layer.h"
-#include "engine/whole_file.h"
+#include "base/file_layer.h"
+#include "base/whole_file.h"
 
 namespace vantrel {
 

@@ -110,28 +110,28 @@ TBufferAgeSource FindBufferAgeSource() {
     Display* display = glXGetCurrentDisplay();
     if (display != nullptr &&
         epoxy_has_glx_extension(display, DefaultScreen(display), "GLX_EXT_buffer_age")) {
-      return TBufferAgeSource::Glx;
+      return TBufferAgeSource::glx;
     }
-    return TBufferAgeSource::Probe;
+    return TBufferAgeSource::probe;
   }
   const EGLDisplay display = eglGetCurrentDisplay();
   if (display != EGL_NO_DISPLAY && eglGetCurrentSurface(EGL_DRAW) != EGL_NO_SURFACE &&
       epoxy_has_egl_extension(display, "EGL_EXT_buffer_age")) {
-    return TBufferAgeSource::Egl;
+    return TBufferAgeSource::egl;
   }
-  return TBufferAgeSource::Probe;
+  return TBufferAgeSource::probe;
 }
 
 // The driver's age of the back buffer: 0, its picture is undefined; n, it holds the frame
 // presented n frames ago. -1 where the driver does not say.
 int DriverBufferAge(TBufferAgeSource source) {
-  if (source == TBufferAgeSource::Glx) {
+  if (source == TBufferAgeSource::glx) {
     unsigned int age = 0;
     glXQueryDrawable(glXGetCurrentDisplay(), glXGetCurrentDrawable(), GLX_BACK_BUFFER_AGE_EXT,
                      &age);
     return static_cast<int>(age);
   }
-  if (source == TBufferAgeSource::Egl) {
+  if (source == TBufferAgeSource::egl) {
     EGLint age = 0;
     if (eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_BUFFER_AGE_EXT,
                         &age) == EGL_TRUE) {

@@ -15,9 +15,9 @@ namespace vantrel {
 class TGLRenderer;
 class IProgramBinaries;
 
-// Which driver extension tells the age of the window's back buffer (Probe: none does; the
+// Which driver extension tells the age of the window's back buffer (`probe`: none does; the
 // start-up probe tells whether it keeps its picture).
-enum class TBufferAgeSource : std::uint8_t { Probe, Glx, Egl };
+enum class TBufferAgeSource : std::uint8_t { probe, glx, egl };
 
 // Opens a borderless window over the whole desktop at its current mode (the display mode is
 // never changed) and draws the viewer's scene into it with TGLRenderer. Only SDL's video
@@ -87,7 +87,7 @@ class TSdlViewerBackend final : public IViewerBackend {
   TGLWindow window_;
   bool shown_ = false;
   bool keepsFrame_ = false;
-  TBufferAgeSource ageSource_ = TBufferAgeSource::Probe;
+  TBufferAgeSource ageSource_ = TBufferAgeSource::probe;
   std::unique_ptr<IProgramBinaries> programBinaries_;
   std::unique_ptr<TGLRenderer> renderer_;
   std::uint32_t heldButtons_ = 0;  // ssLeft | ssRight | ssMiddle, as the events report them

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/main_form.h"
 #include "app/posix_score_store.h"
-#include "app/unit1.h"
 #include "form_fixture.h"
 #include "sdl/viewer_backend.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/main_form.h"
 #include "app/posix_score_store.h"
-#include "app/unit1.h"
 #include "form_fixture.h"
 #include "game/shots.h"
 #include "render_fixture.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/clock.h"
+#include "base/clock.h"
 #include "game/time_of_day_clock.h"
 
 namespace vantrel::test_support {

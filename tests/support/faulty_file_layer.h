@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_layer.h"
+#include "base/file_layer.h"
 
 namespace vantrel::test_support {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/unit1.h"
+#include "app/main_form.h"
 #include "fake_clocks.h"
 #include "game/score_store.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/unit1.h"
+#include "app/main_form.h"
 #include "form_fixture.h"
 #include "game/shots.h"
 #include "sized_view_backend.h"

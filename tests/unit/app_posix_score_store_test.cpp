@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/posix_score_store.h"
-#include "engine/whole_file.h"
+#include "base/whole_file.h"
 #include "faulty_file_layer.h"
 #include "scene/score_texts.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/posix_score_store.h"
-#include "engine/file_lock.h"
+#include "base/file_lock.h"
 #include "game/score_file.h"
 #include "scene/score_texts.h"
 

@@ -1,11 +1,17 @@
 // BMP decoding of the supported layouts, refusal of damaged or hostile files, and encoding.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/bmp_image.h"
+#include "faulty_file_layer.h"
 
 namespace vantrel {
 namespace {
@@ -190,12 +196,51 @@ TEST(BmpEncode, RoundTripKeepsEveryPixelOfAnOddWidth) {
   EXPECT_EQ(back.Version, 5u);
 }
 
-TEST(BmpLoad, MissingFileFails) {
-  TGLImage img;
-  std::string why;
-  EXPECT_FALSE(LoadBmpFile("/nonexistent/vantrel/skin.bmp", img, &why));
-  EXPECT_FALSE(why.empty());
-  EXPECT_EQ(img.Width, 0);
+// Loading from disk reports the one file status: what the read found, or `damaged` for bytes
+// that are no picture. Anything but `ok` leaves the image as it was.
+TEST(BmpLoad, EachOutcomeOfTheReadIsItsOwnStatus) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("vantrel_bmp_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder.bmp");
+  auto write = [&](const char* name, const TBytes& bytes) {
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  };
+  TGLImage plain;
+  plain.Width = 2;
+  plain.Height = 1;
+  plain.Pixels.assign(8, 255);
+  write("good.bmp", EncodeBmp24(plain));
+  TBytes truncated = EncodeBmp24(plain);
+  truncated.resize(truncated.size() - 3);
+  write("truncated.bmp", truncated);
+
+  struct TCase {
+    const char* name;
+    std::optional<test_support::TFileCall> failing;
+    std::optional<long long> reportedSize;
+    TFileStatus status;
+  };
+  const TCase cases[] = {
+      {"good.bmp", {}, {}, TFileStatus::ok},
+      {"absent.bmp", {}, {}, TFileStatus::missing},
+      {"folder.bmp", {}, {}, TFileStatus::failed},
+      {"truncated.bmp", {}, {}, TFileStatus::damaged},
+      {"good.bmp", test_support::TFileCall::openForReading, {}, TFileStatus::failed},
+      {"good.bmp", {}, (1ll << 28) + 1, TFileStatus::tooLarge},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TFaultyFileLayer files;
+    files.failing = c.failing;
+    files.reportedSize = c.reportedSize;
+    TGLImage img;
+    EXPECT_EQ(LoadBmpFile(files, (dir / c.name).string(), img), c.status);
+    EXPECT_EQ(img.Width, c.status == TFileStatus::ok ? 2 : 0);
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

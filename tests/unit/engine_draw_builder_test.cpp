@@ -126,10 +126,6 @@ INSTANTIATE_TEST_SUITE_P(
                       c.Position.y += 0.5f;
                     },
                     true, true},
-        TChangeCase{
-            "Invalidated",
-            [](TGLCamera&, TGLCube&, TDrawDataBuilder& b, TGLFullScreenViewer&) { b.Invalidate(); },
-            true, true},
         TChangeCase{"BackgroundColour",
                     [](TGLCamera&, TGLCube&, TDrawDataBuilder&, TGLFullScreenViewer& v) {
                       v.BackgroundColor.r = 0.5f;
@@ -203,17 +199,44 @@ TEST_F(DrawBuilder, NearbyDamageIsJoinedAndTheCountStaysSmall) {
                    -static_cast<float>(i / 6) * 1.5f};
   }
   const TDrawData& d = Build();
-  EXPECT_LE(d.damage.size(), TDrawDataBuilder::kMaxDamageRects);
+  EXPECT_LE(d.damage.size(), kMaxDamageRects);
   for (std::size_t i = 0; i < d.damage.size(); ++i)
     for (std::size_t j = i + 1; j < d.damage.size(); ++j) {
       const TScreenRect& a = d.damage[i];
       const TScreenRect& b = d.damage[j];
-      const bool apart = a.x1 + TDrawDataBuilder::kJoinDistance < b.x0 ||
-                         b.x1 + TDrawDataBuilder::kJoinDistance < a.x0 ||
-                         a.y1 + TDrawDataBuilder::kJoinDistance < b.y0 ||
-                         b.y1 + TDrawDataBuilder::kJoinDistance < a.y0;
+      const bool apart = a.x1 + kDamageJoinDistance < b.x0 || b.x1 + kDamageJoinDistance < a.x0 ||
+                         a.y1 + kDamageJoinDistance < b.y0 || b.y1 + kDamageJoinDistance < a.y0;
       EXPECT_TRUE(apart) << "rectangles " << i << " and " << j << " should have been joined";
     }
+}
+
+// Rectangles up to 16 pixels apart become one, farther ones stay apart, and a ninth rectangle
+// apart from eight others turns the list into the one rectangle holding them all.
+TEST(DamageRects, JoinWithinSixteenPixelsAndKeepAtMostEight) {
+  struct TCase {
+    const char* name;
+    std::vector<TScreenRect> added;
+    std::vector<TScreenRect> expected;
+  };
+  const TCase cases[] = {
+      {"16 apart across", {{0, 0, 10, 10}, {26, 0, 30, 10}}, {{0, 0, 30, 10}}},
+      {"17 apart across", {{0, 0, 10, 10}, {27, 0, 30, 10}}, {{0, 0, 10, 10}, {27, 0, 30, 10}}},
+      {"16 apart down", {{0, 0, 10, 10}, {0, 26, 10, 30}}, {{0, 0, 10, 30}}},
+      {"empty adds nothing", {{0, 0, 10, 10}, {100, 100, 100, 120}}, {{0, 0, 10, 10}}},
+      // The third bridges the first two: all three become one.
+      {"joined in a chain", {{0, 0, 10, 10}, {40, 0, 50, 10}, {20, 0, 30, 10}}, {{0, 0, 50, 10}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TScreenRect> rects;
+    for (const TScreenRect& r : c.added) AddDamageRect(rects, r);
+    EXPECT_EQ(rects, c.expected);
+  }
+  std::vector<TScreenRect> rects;
+  for (int i = 0; i < 8; ++i) AddDamageRect(rects, {i * 100, 0, i * 100 + 10, 10});
+  EXPECT_EQ(rects.size(), 8u);
+  AddDamageRect(rects, {0, 500, 10, 510});
+  EXPECT_EQ(rects, std::vector<TScreenRect>({{0, 0, 710, 510}}));
 }
 
 TEST_F(DrawBuilder, AFlameStandsOnItsCarrierWhileItBurnsAndOnlyItsPlaceIsDrawnAgain) {

@@ -8,9 +8,10 @@
 #include <fstream>
 #include <functional>
 
+#include "base/error_report.h"
 #include "engine/bmp_image.h"
-#include "engine/error_report.h"
 #include "engine/gui.h"
+#include "faulty_file_layer.h"
 
 namespace vantrel {
 namespace {
@@ -296,6 +297,19 @@ TEST_F(SkinFixture, UnusablePictureIsReportedOnceAndControlsGetPlainQuads) {
   }
 }
 
+// The skin is read through the layout's file layer: a valid picture that cannot be read (a
+// failing disk) is reported as one that is missing or damaged would be.
+TEST_F(SkinFixture, PictureThatCannotBeReadIsReportedOnce) {
+  test_support::TFaultyFileLayer files;
+  files.failing = test_support::TFileCall::openForReading;
+  layout.Files = &files;
+  EXPECT_EQ(layout.Skin(), nullptr);
+  EXPECT_EQ(layout.Skin(), nullptr);
+  EXPECT_EQ(files.failures, 1);
+  ASSERT_EQ(errors.messages.size(), 1u);
+  EXPECT_EQ(errors.messages[0], "Could not open file: data/GUI\\DefaultSkin.bmp");
+}
+
 // A valid picture smaller than the skin was made for: what lies within it is drawn from it, the
 // regions whose elements lie outside it in the control's plain colour, and the control is still
 // covered, pixel for pixel, without a message.
@@ -403,8 +417,8 @@ struct CommittedSkin : ::testing::Test {
   TGLGuiLayout gui;
   CommittedSkin() {
     AddDefaultSkinComponents(gui);
-    std::string why;
-    EXPECT_TRUE(LoadBmpFile(VANTREL_SOURCE_DIR "/data/GUI/DefaultSkin.bmp", skin, &why)) << why;
+    EXPECT_EQ(LoadBmpFile(PosixFileLayer(), VANTREL_SOURCE_DIR "/data/GUI/DefaultSkin.bmp", skin),
+              TFileStatus::ok);
   }
   glm::ivec3 At(int x, int y) const {
     const std::uint8_t* p = &skin.Pixels[static_cast<std::size_t>((y * skin.Width + x) * 4)];

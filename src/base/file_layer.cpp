@@ -1,5 +1,5 @@
 // The real POSIX file calls.
-#include "engine/file_layer.h"
+#include "base/file_layer.h"
 
 #include <dirent.h>
 #include <fcntl.h>

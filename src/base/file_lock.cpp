@@ -1,5 +1,5 @@
 // Advisory file locks through flock, polled so that a stuck holder costs a bounded wait.
-#include "engine/file_lock.h"
+#include "base/file_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/file_layer.h"
-#include "engine/file_status.h"
+#include "base/file_layer.h"
+#include "base/file_status.h"
 
 namespace vantrel {
 

@@ -1,5 +1,5 @@
 // The system's monotonic clock.
-#include "engine/clock.h"
+#include "base/clock.h"
 
 #include <chrono>
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "base/clock.h"
+#include "base/error_report.h"
 #include "engine/cadencer.h"
-#include "engine/clock.h"
-#include "engine/error_report.h"
 #include "engine/viewer.h"
 #include "game/game_state.h"
 #include "game/random_source.h"
@@ -107,8 +107,5 @@ class TForm1 : public TGameState, public TFormScene {
   bool closed_ = false;
   int exitCode_ = 0;
 };
-
-// The one main form of the run.
-extern TForm1* Form1;
 
 }  // namespace vantrel

@@ -1,6 +1,6 @@
 // The error report's wording rule and the plain report to standard error; the player's report
 // (a message box) is the window system's, in sdl/error_box.cpp.
-#include "engine/error_report.h"
+#include "base/error_report.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Whole-file reading and replacement in one step over the file layer.
-#include "engine/whole_file.h"
+#include "base/whole_file.h"
 
 #include <fcntl.h>
 

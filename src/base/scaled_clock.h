@@ -2,7 +2,7 @@
 // can be played in a fraction of its real time (end-to-end tests, the demo's pictures, soaks).
 #pragma once
 
-#include "engine/clock.h"
+#include "base/clock.h"
 
 namespace vantrel {
 

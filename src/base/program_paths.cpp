@@ -1,5 +1,5 @@
 // The executable's folder through /proc, and the data folders derived from it.
-#include "engine/program_paths.h"
+#include "base/program_paths.h"
 
 #include <system_error>
 

@@ -1,0 +1,88 @@
+// Shader programs of the renderer: compiled from source, or loaded from the program cache.
+#include "gl/programs.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gl/program_cache.h"
+
+namespace vantrel::gl {
+namespace {
+
+// A stage's source is the version line, the defines, a line reset and the body, in that order.
+constexpr std::string_view kVersionLine = "#version 330 core\n";
+constexpr std::string_view kLineReset = "\n#line 1\n";
+
+GLuint CompileStage(const char* name, GLenum stage, const char* source, const char* defines) {
+  const char* parts[] = {kVersionLine.data(), defines, kLineReset.data(), source};
+  const GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, 4, parts, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    glDeleteShader(shader);
+    throw std::runtime_error(std::string("Could not compile the ") + name +
+                             (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+                             " shader: " + log.c_str());
+  }
+  return shader;
+}
+
+}  // namespace
+
+GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
+                    const char* defines, IProgramBinaries* binaries) {
+  // Loading a stored program skips the compiler altogether, whose first use in a process costs
+  // more than all the rest of building the programs.
+  const std::vector<GLint> formats =
+      binaries != nullptr ? ProgramBinaryFormats() : std::vector<GLint>();
+  const bool keep = !formats.empty();
+  const std::uint64_t key =
+      keep ? EntryKey({kVersionLine, defines, kLineReset, vertexSource, fragmentSource}) : 0;
+  if (keep) {
+    if (const GLuint stored = LoadProgram(*binaries, name, key, formats)) return stored;
+  }
+  const GLuint vs = CompileStage(name, GL_VERTEX_SHADER, vertexSource, defines);
+  GLuint fs = 0;
+  try {
+    fs = CompileStage(name, GL_FRAGMENT_SHADER, fragmentSource, defines);
+  } catch (...) {
+    glDeleteShader(vs);
+    throw;
+  }
+  const GLuint program = glCreateProgram();
+  if (keep) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+    glGetProgramInfoLog(program, length, nullptr, log.data());
+    glDeleteProgram(program);
+    throw std::runtime_error(std::string("Could not link the ") + name +
+                             " shader program: " + log.c_str());
+  }
+  if (keep) SaveProgram(*binaries, name, key, program);
+  return program;
+}
+
+void ReleaseShaderCompiler() {
+  if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) {
+    glReleaseShaderCompiler();
+  }
+}
+
+}  // namespace vantrel::gl

@@ -1,0 +1,24 @@
+// Shader programs of the renderer: building them from GLSL sources (or the program cache) and
+// releasing the compiler once they are built.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include "gl/program_binaries.h"
+
+namespace vantrel::gl {
+
+// Compiles and links a program from GLSL 3.30 sources; `defines` is inserted right after the
+// version line of both stages. Throws std::runtime_error with the driver's log on failure.
+// With a store of binaries, the program is loaded from its entry `name` when that entry was
+// saved by the same driver from the same sources and the driver takes it back; otherwise it is
+// compiled and its binary saved under `name` for the next run.
+GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
+                    const char* defines = "", IProgramBinaries* binaries = nullptr);
+
+// Tells the driver that no more shaders will be compiled, so that it may free the compiler's
+// resources. Does nothing where the context lacks glReleaseShaderCompiler (before OpenGL 4.1
+// without ARB_ES2_compatibility). Compiling again later still works, only slower.
+void ReleaseShaderCompiler();
+
+}  // namespace vantrel::gl

@@ -1,0 +1,47 @@
+// Textures of the draw data's pictures, kept while frames draw them.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/draw_data.h"
+
+namespace vantrel::gl {
+
+// Textures of the draw data's pictures, uploaded again whenever a picture's Version changes. A
+// picture that no frame has drawn for a while loses its texture: a renderer that outlives the
+// scenes it draws does not keep theirs.
+class TTextureCache {
+ public:
+  TTextureCache() = default;
+  ~TTextureCache();
+  TTextureCache(const TTextureCache&) = delete;
+  TTextureCache& operator=(const TTextureCache&) = delete;
+
+  // The texture holding the picture, uploaded first if it is new or has changed; 0 for an empty
+  // picture. Adds 1 to uploads for every upload.
+  GLuint Get(const TPictureRef& picture, int& uploads);
+  // Ends a frame's asking, and deletes the texture of every picture not asked for in this frame
+  // or the `keepFrames` frames before it.
+  void EndFrame(int keepFrames);
+  // Textures held.
+  std::size_t Count() const { return entries_.size(); }
+
+ private:
+  struct TEntry {
+    std::uint64_t picture = 0;
+    GLuint id = 0;
+    std::uint32_t version = 0;
+    int width = 0;
+    int height = 0;
+    TPixelLayout layout = TPixelLayout::rgba;
+    std::uint64_t lastFrame = 0;  // the frame that last asked for it
+  };
+  std::vector<TEntry> entries_;
+  std::uint64_t frame_ = 0;
+};
+
+}  // namespace vantrel::gl
