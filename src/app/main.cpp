@@ -28,19 +28,22 @@
 namespace {
 
 // Saves the scene as it stands now into folder/name.png: a frame drawn for the picture alone.
-bool CaptureScreen(vantrel::TForm1& form, const std::string& folder, const std::string& name) {
+// Returns what the player is told when the picture cannot be saved; empty when it was.
+std::string CaptureScreen(vantrel::TForm1& form, const std::string& folder,
+                          const std::string& name) {
+  const std::string failure = "Cannot save the demo's pictures in " + folder + ": ";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
+  if (ec) return failure + ec.message();
   vantrel::TGLFullScreenViewer& viewer = form.GLSceneViewer;
-  if (!viewer.IsActive()) return false;
+  if (!viewer.IsActive()) return failure + "the window is closed";
   viewer.Backend()->Render(viewer);
   const std::string path = (std::filesystem::path(folder) / (name + ".png")).string();
   std::string error;
   if (!vantrel::SaveBackBufferPng(viewer.Width, viewer.Height, path, error)) {
-    std::fprintf(stderr, "Vantrel: cannot save %s: %s\n", path.c_str(), error.c_str());
-    return false;
+    return failure + name + ".png: " + error;
   }
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -108,10 +111,16 @@ int main(int argc, char** argv) {
     std::unique_ptr<TDemoPlayer> demo;
     if (options->demo) {
       const std::string folder = options->screenshotFolder;
+      // A picture that cannot be saved ends the demo: the ones after it would fail the same way.
       demo = std::make_unique<TDemoPlayer>(
           form,
-          [&form, folder, &capturesSaved](const std::string& name) {
-            if (!folder.empty() && !CaptureScreen(form, folder, name)) capturesSaved = false;
+          [&form, &errors, folder, &capturesSaved](const std::string& name) {
+            if (folder.empty() || !capturesSaved) return;
+            const std::string failure = CaptureScreen(form, folder, name);
+            if (failure.empty()) return;
+            capturesSaved = false;
+            errors.Report(failure);
+            form.Close();
           },
           timeOfDay.MillisecondsOfDay());
     }

@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::size_t kReadChunk = 1 << 16;
 constexpr int kNewFileMode = 0644;
+// Between the file's name and mkostemp's six characters: a part that no person puts in a name.
+constexpr std::string_view kTemporaryInfix = ".vantrel-tmp-";
+constexpr std::size_t kUniquePart = 6;
 
 // Closes a descriptor on every way out of a scope.
 class TOpenFile {
@@ -33,17 +36,6 @@ class TOpenFile {
   IFileLayer& files_;
   int fd_;
 };
-
-bool WriteAll(IFileLayer& files, int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = files.Write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    // A write that takes nothing would otherwise be retried for ever.
-    if (n <= 0) return false;
-    bytes.remove_prefix(std::min(static_cast<std::size_t>(n), bytes.size()));
-  }
-  return true;
-}
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -78,14 +70,26 @@ void RemoveLeftovers(IFileLayer& files, const std::string& folder, const std::st
 
 }  // namespace
 
+bool WriteAll(IFileLayer& files, int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = files.Write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    // A write that takes nothing would otherwise be retried for ever.
+    if (n == 0) errno = EIO;
+    if (n <= 0) return false;
+    bytes.remove_prefix(std::min(static_cast<std::size_t>(n), bytes.size()));
+  }
+  return true;
+}
+
 bool IsTemporaryNameOf(std::string_view entry, std::string_view fileName) {
-  constexpr std::size_t kUniquePart = 6;
-  if (entry.size() != fileName.size() + 2 + kUniquePart) return false;
+  const std::size_t prefix = 1 + fileName.size() + kTemporaryInfix.size();
+  if (entry.size() != prefix + kUniquePart) return false;
   if (entry.front() != '.' || entry.substr(1, fileName.size()) != fileName ||
-      entry[1 + fileName.size()] != '.') {
+      entry.substr(1 + fileName.size(), kTemporaryInfix.size()) != kTemporaryInfix) {
     return false;
   }
-  const std::string_view unique = entry.substr(fileName.size() + 2);
+  const std::string_view unique = entry.substr(prefix);
   return std::all_of(unique.begin(), unique.end(), IsLetterOrDigit);
 }
 
@@ -125,17 +129,25 @@ TFileContents ReadWholeFile(IFileLayer& files, const std::string& path, std::siz
 
 TFileStatus ReplaceWholeFile(IFileLayer& files, const std::string& path,
                              std::string_view contents) {
+  return ReplaceFileWith(files, path, [&](int fd) { return WriteAll(files, fd, contents); });
+}
+
+TFileStatus ReplaceFileWith(IFileLayer& files, const std::string& path,
+                            const std::function<bool(int fd)>& write) {
   const std::string folder = FolderOf(path);
   const std::string name = NameOf(path);
-  std::string temporary = folder + "/." + name + ".XXXXXX";
+  std::string temporary =
+      folder + "/." + name + std::string(kTemporaryInfix) + std::string(kUniquePart, 'X');
 
   TOpenFile file(files, files.MakeTemporary(temporary));
   if (file.get() < 0) return TFileStatus::failed;
   const int oldMode = files.ModeOf(path);
   (void)files.SetMode(file.get(), oldMode >= 0 ? oldMode : kNewFileMode);
-  const bool written = WriteAll(files, file.get(), contents) && files.Sync(file.get()) == 0;
+  const bool written = write(file.get()) && files.Sync(file.get()) == 0;
   if (!file.Close() || !written || files.Rename(temporary, path) != 0) {
+    const int why = errno;
     (void)files.Unlink(temporary);
+    errno = why;
     return TFileStatus::failed;
   }
   FlushFolder(files, folder);

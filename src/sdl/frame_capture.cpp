@@ -1,4 +1,5 @@
-// Back buffer to PNG through glReadPixels and libpng, a band of rows at a time.
+// Back buffer to PNG through glReadPixels and libpng, a band of rows at a time, into a new file
+// that replaces the old picture in one step.
 #include "sdl/frame_capture.h"
 
 #include <SDL.h>
@@ -12,6 +13,9 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/file_layer.h"
+#include "engine/whole_file.h"
+
 namespace vantrel {
 namespace {
 
@@ -19,9 +23,11 @@ namespace {
 // at the moment of the capture (6 MB at 1920x1080), a band a few hundred kilobytes at most.
 constexpr int kBandRows = 32;
 
-// Where libpng's failures leave their text.
+// Where libpng's failures leave their text, and the file it writes to.
 struct TPngFailure {
   char message[160] = "";
+  int fd = -1;
+  int writeError = 0;
 };
 
 [[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
@@ -32,10 +38,23 @@ struct TPngFailure {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// Writes the frame to `file`, top row first, through `band` (kBandRows rows of `width` RGB
+// libpng's output, straight to the open temporary file; a failed write ends the picture.
+void OnPngWrite(png_structp png, png_bytep data, png_size_t size) {
+  auto* failure = static_cast<TPngFailure*>(png_get_io_ptr(png));
+  if (!WriteAll(PosixFileLayer(), failure->fd,
+                std::string_view(reinterpret_cast<const char*>(data), size))) {
+    failure->writeError = errno;
+    png_error(png, std::strerror(errno));
+  }
+}
+
+// Every write goes out at once: the file is flushed to disk before it takes the picture's name.
+void OnPngFlush(png_structp) {}
+
+// Writes the frame to `failure.fd`, top row first, through `band` (kBandRows rows of `width` RGB
 // pixels). libpng reports its failures by a long jump back into this function, so nothing here
 // owns anything with a destructor. Returns false with `failure` set.
-bool WriteFrame(std::FILE* file, int width, int height, unsigned char* band, TPngFailure& failure) {
+bool WriteFrame(int width, int height, unsigned char* band, TPngFailure& failure) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -52,7 +71,7 @@ bool WriteFrame(std::FILE* file, int width, int height, unsigned char* band, TPn
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &failure, OnPngWrite, OnPngFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -89,22 +108,19 @@ bool SaveBackBufferPng(int width, int height, const std::string& path, std::stri
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    return false;
-  }
+  // A new file renamed over the old name: a link of that name is replaced, not written through,
+  // and a pipe is never opened. A picture cut short never takes the name.
   TPngFailure failure;
-  bool saved = WriteFrame(file, width, height, band.data(), failure);
-  if (!saved)
-    error = failure.message[0] != '\0' ? failure.message : "the picture could not be written";
-  // A full disk may show itself only when the last buffer is written out.
-  if (std::fclose(file) != 0 && saved) {
-    error = std::strerror(errno);
-    saved = false;
+  const TFileStatus status = ReplaceFileWith(PosixFileLayer(), path, [&](int fd) {
+    failure.fd = fd;
+    if (WriteFrame(width, height, band.data(), failure)) return true;
+    errno = failure.writeError != 0 ? failure.writeError : EIO;
+    return false;
+  });
+  const bool saved = status == TFileStatus::ok;
+  if (!saved) {
+    error = failure.message[0] != '\0' ? failure.message : std::strerror(errno);
   }
-  // A picture cut short is no picture: leave none rather than a broken file.
-  if (!saved) std::remove(path.c_str());
   return saved;
 }
 

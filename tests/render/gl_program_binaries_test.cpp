@@ -169,5 +169,44 @@ TEST(ProgramBinaryFiles, SavesIntoAFolderItCreatesAndLoadsWhatItSaved) {
   std::filesystem::remove_all(root);
 }
 
+// The cache folder is the user's too: saving a program replaces its own file and clears away
+// only what killed saves of it left, never a file that merely looks like one.
+TEST(ProgramBinaryFiles, ASaveKeepsEveryFileOfTheFolderThatIsNotItsOwnLeftover) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("vantrel-binaries-keep-" + std::to_string(static_cast<long>(getpid())));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  auto put = [&](const std::string& name, const std::string& bytes) {
+    std::FILE* f = std::fopen((folder / name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  };
+  const std::map<std::string, std::string> users = {
+      {".lit.bin.backup", std::string("\x00mine", 5)},
+      {".lit.bin.before", "mine too"},
+      {".lit.bin.Ab3dE9", "an older version's name"},
+      {".sea.bin.vantrel-tmp-Ab3dE9", "another program's"}};
+  for (const auto& [name, bytes] : users) put(name, bytes);
+  put(".lit.bin.vantrel-tmp-Ab3dE9", "killed save");
+
+  TProgramBinaryFiles files(folder.string());
+  files.Save("lit", "binary");
+  std::map<std::string, std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::FILE* f = std::fopen(entry.path().c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string bytes(64, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    found[entry.path().filename().string()] = bytes;
+  }
+  std::map<std::string, std::string> expected = users;
+  expected["lit.bin"] = "binary";
+  EXPECT_EQ(found, expected);
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace vantrel::test_support

@@ -100,6 +100,32 @@ TEST(FramePacer, SlowFramesAreNeverHeldBackAndALateFrameBringsNoBurst) {
   EXPECT_EQ(sleeps, 0.0);
 }
 
+// A stretch of slow frames (the machine busy, a stall) turns pacing off, since those frames need
+// no sleep; presents still return at once, so once frames are quick again pacing comes back and
+// the game does not run flat out for the rest of the session.
+TEST(FramePacer, PacingComesBackAfterASlowStretch) {
+  TFramePacer pacer(60);
+  double now = 0.0;
+  std::vector<double> presents;
+  auto frames = [&](int count, double drawSeconds) {
+    for (int i = 0; i < count; ++i) {
+      now += drawSeconds;
+      presents.push_back(now);
+      now += pacer.AfterPresent(now);
+    }
+  };
+  frames(120, 0.001);
+  ASSERT_TRUE(pacer.Pacing());
+  frames(120, 0.030);  // three and a half seconds at 33 frames a second
+  EXPECT_FALSE(pacer.Pacing());
+  frames(120, 0.001);
+  EXPECT_TRUE(pacer.Pacing());
+  // The last second: one frame every sixtieth of a second, as before the stall.
+  for (std::size_t i = presents.size() - 60; i < presents.size(); ++i) {
+    EXPECT_NEAR(presents[i] - presents[i - 1], 1.0 / 60, 1e-9) << i;
+  }
+}
+
 TEST(FramePacer, APauseIsNotTakenForASlowDisplayAndSwitchedOffItNeverSleeps) {
   TFramePacer pacer(60);
   std::vector<double> t = RunFrames(pacer, 120, 0.001, 0.0);

@@ -1,9 +1,15 @@
 // The command line, the score file's and the shader cache's folders by the XDG rules, and the
 // cell-centre pixels of the scene's camera against fixed figures.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "app/command_line.h"
@@ -152,6 +158,60 @@ TEST(CacheFolder, XdgCacheHomeOrTheHomeFoldersCacheOrNone) {
   for (const auto& c : cases) {
     EXPECT_EQ(XdgCacheFolder(c.xdg, c.home, c.password), c.folder)
         << (c.xdg ? c.xdg : "(no XDG_CACHE_HOME)") << " " << (c.home ? c.home : "(no HOME)");
+  }
+}
+
+// Sets environment variables for one test (null unsets) and puts back what was there.
+class TEnvironment {
+ public:
+  void Set(const char* name, const char* value) {
+    if (saved_.count(name) == 0) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~TEnvironment() {
+    for (const auto& [name, value] : saved_) Set(name.c_str(), value ? value->c_str() : nullptr);
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// The folder the game itself asks for, from its real environment: XDG_CACHE_HOME and nothing
+// else of XDG's (the data folder is set to something else in every case), a relative or empty
+// one ignored, and without HOME the password database's home, never the working folder.
+TEST(CacheFolder, TheGamesOwnChoiceReadsXdgCacheHome) {
+  const passwd* entry = ::getpwuid(::getuid());
+  ASSERT_NE(entry, nullptr);
+  const std::string passwordCache = std::string(entry->pw_dir) + "/.cache/vantrel";
+  const struct {
+    const char *xdg, *home;
+    std::string folder;
+  } cases[] = {
+      {"/data/cache", "/home/ann", "/data/cache/vantrel"},
+      {"/data/cache", nullptr, "/data/cache/vantrel"},
+      {"", "/home/ann", "/home/ann/.cache/vantrel"},
+      {"relative/cache", "/home/ann", "/home/ann/.cache/vantrel"},
+      {nullptr, "/home/ann", "/home/ann/.cache/vantrel"},
+      {nullptr, nullptr, passwordCache},
+      {nullptr, "relative", passwordCache},
+      {"relative/cache", nullptr, passwordCache},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(no XDG_CACHE_HOME)") + " " +
+                 (c.home ? c.home : "(no HOME)"));
+    TEnvironment env;
+    env.Set("XDG_CACHE_HOME", c.xdg);
+    env.Set("HOME", c.home);
+    env.Set("XDG_DATA_HOME", "/data/share");
+    env.Set("XDG_CONFIG_HOME", "/data/config");
+    EXPECT_EQ(ChooseCacheFolder(), c.folder);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -116,20 +117,33 @@ TEST_F(PosixScoreStore, GameOverCreatesAMissingFileAndRanksIntoAnExistingOne) {
 
 // A writer killed between creating its temporary file and the rename leaves that file behind.
 // The next replacement that succeeds removes such files of the store's own naming, and nothing
-// else; one that fails leaves them for a later one.
+// else; one that fails leaves them for a later one. Left-overs of the naming of earlier versions
+// (".score.txt." and six characters) cannot be told from a player's own files and stay.
 TEST_F(PosixScoreStore, LeftoversOfKilledWritersGoWithTheNextReplacementAndNothingElse) {
   WriteFile("1=10\r\n");
-  const std::set<std::string> leftovers = {".score.txt.Ab3dE9", ".score.txt.zzzzzz",
-                                           ".score.txt.000000"};
-  const std::set<std::string> others = {
-      ".score.txt.abc",    ".score.txt.ABCDEFG", ".score.txt.AB_DEF", ".score.txt.AB DEF",
-      ".other.txt.ABCDEF", "score.txt.ABCDEF",   ".score.txt",        "..score.txt.ABCDEF",
-      ".score.txtAABCDEF", "notes.txt"};
+  const std::set<std::string> leftovers = {".score.txt.vantrel-tmp-Ab3dE9",
+                                           ".score.txt.vantrel-tmp-zzzzzz",
+                                           ".score.txt.vantrel-tmp-000000"};
+  const std::set<std::string> others = {".score.txt.abc",
+                                        ".score.txt.ABCDEFG",
+                                        ".score.txt.AB_DEF",
+                                        ".score.txt.AB DEF",
+                                        ".score.txt.Ab3dE9",
+                                        ".score.txt.backup",
+                                        ".score.txt.vantrel-tmp-Ab3dE",
+                                        ".score.txt.vantrel-tmp-Ab3dE9x",
+                                        ".score.txt.vantrel-tmp-Ab3d-9",
+                                        ".score.txt.vantrel-temp-Ab3dE9",
+                                        ".other.txt.vantrel-tmp-ABCDEF",
+                                        "score.txt.vantrel-tmp-ABCDEF",
+                                        ".score.txt",
+                                        "..score.txt.vantrel-tmp-ABCDEF",
+                                        "notes.txt"};
   for (const std::string& name : leftovers) WriteFileAt(folder_ + "/" + name, "1=99\r\n");
   for (const std::string& name : others) WriteFileAt(folder_ + "/" + name, "keep");
   // A folder and a link of the same naming are not files the store made.
-  fs::create_directory(folder_ + "/.score.txt.QWERTY");
-  fs::create_symlink(folder_ + "/notes.txt", folder_ + "/.score.txt.LINK01");
+  fs::create_directory(folder_ + "/.score.txt.vantrel-tmp-QWERTY");
+  fs::create_symlink(folder_ + "/notes.txt", folder_ + "/.score.txt.vantrel-tmp-LINK01");
 
   TFaultyFileLayer full;
   full.failing = TFileCall::write;
@@ -140,7 +154,7 @@ TEST_F(PosixScoreStore, LeftoversOfKilledWritersGoWithTheNextReplacementAndNothi
 
   EXPECT_EQ(RecordFinalScore(store_, folder_, 20), std::nullopt);
   std::set<std::string> expected = others;
-  expected.insert({"score.txt", ".score.txt.QWERTY", ".score.txt.LINK01"});
+  expected.insert({"score.txt", ".score.txt.vantrel-tmp-QWERTY", ".score.txt.vantrel-tmp-LINK01"});
   EXPECT_EQ(Entries(), expected);
   EXPECT_EQ(Contents(), "1=20\r\n2=10\r\n");
   for (const std::string& name : others) {
@@ -149,15 +163,28 @@ TEST_F(PosixScoreStore, LeftoversOfKilledWritersGoWithTheNextReplacementAndNothi
 }
 
 TEST(TemporaryNames, OnlyTheStoresOwnNaming) {
-  EXPECT_TRUE(IsTemporaryNameOf(".score.txt.aZ09bY", "score.txt"));
-  EXPECT_TRUE(IsTemporaryNameOf(".a.XXXXXX", "a"));
-  EXPECT_FALSE(IsTemporaryNameOf(".score.txt.aZ09b", "score.txt"));
-  EXPECT_FALSE(IsTemporaryNameOf(".score.txt.aZ09b-", "score.txt"));
-  EXPECT_FALSE(IsTemporaryNameOf(".score.txt.aZ09bYc", "score.txt"));
-  EXPECT_FALSE(IsTemporaryNameOf(".score.txt-aZ09bY", "score.txt"));
-  EXPECT_FALSE(IsTemporaryNameOf("xscore.txt.aZ09bY", "score.txt"));
-  EXPECT_FALSE(IsTemporaryNameOf(".scores.tx.aZ09bY", "score.txt"));
-  EXPECT_FALSE(IsTemporaryNameOf("", "score.txt"));
+  const struct {
+    const char* entry;
+    const char* file;
+    bool ours;
+  } cases[] = {
+      {".score.txt.vantrel-tmp-aZ09bY", "score.txt", true},
+      {".a.vantrel-tmp-XXXXXX", "a", true},
+      {".lit.bin.vantrel-tmp-000000", "lit.bin", true},
+      // A player's own copies beside the list, and the naming of earlier versions.
+      {".score.txt.backup", "score.txt", false},
+      {".score.txt.before", "score.txt", false},
+      {".score.txt.aZ09bY", "score.txt", false},
+      {".score.txt.vantrel-tmp-aZ09b", "score.txt", false},
+      {".score.txt.vantrel-tmp-aZ09b-", "score.txt", false},
+      {".score.txt.vantrel-tmp-aZ09bYc", "score.txt", false},
+      {".score.txt.vantrel-tmpXaZ09bY", "score.txt", false},
+      {".score.txt-vantrel-tmp-aZ09bY", "score.txt", false},
+      {"xscore.txt.vantrel-tmp-aZ09bY", "score.txt", false},
+      {".scores.tx.vantrel-tmp-aZ09bY", "score.txt", false},
+      {"", "score.txt", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsTemporaryNameOf(c.entry, c.file), c.ours) << c.entry;
 }
 
 // Each way the disk can fail a replacement: the message is given once, the old list is intact
@@ -328,6 +355,46 @@ TEST_F(PosixScoreStore, AKilledWriterLeavesTheOldOrTheNewListWhole) {
 
   ASSERT_EQ(store_.ReplaceFile(path_, lists[1]), TFileStatus::ok);
   EXPECT_EQ(Entries(), std::set<std::string>{"score.txt"});
+}
+
+// A player's own copies of the list beside it, named as people name copies, are theirs: kept
+// byte for byte through replacements and through writers killed part-way, while what the killed
+// writers left of their own is still cleared away.
+TEST_F(PosixScoreStore, APlayersOwnCopiesBesideTheListSurviveReplacementsAndKilledWriters) {
+  const std::map<std::string, std::string> players = {
+      {".score.txt.backup", std::string("1=900\r\n2=800\r\n\0kept", 20)},
+      {".score.txt.before", "1=700\r\n"},
+      {".score.txt.202612", "1=600\r\n"}};
+  for (const auto& [name, bytes] : players) WriteFileAt(folder_ + "/" + name, bytes);
+  WriteFile("1=10\r\n");
+  ASSERT_EQ(RecordFinalScore(store_, folder_, 20), std::nullopt);
+
+  // Writers killed at moments spread over a replacement's time; one left-over of the store's own
+  // naming is planted as well, so that there is always one to clear.
+  std::mt19937 random(20261217);
+  std::uniform_int_distribution<int> delay(0, 3000);
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      TPosixScoreStore store;
+      for (int i = 0;; ++i) store.ReplaceFile(path_, ScoreList(1000 + i % 2));
+    }
+    ::usleep(static_cast<useconds_t>(delay(random)));
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  }
+  WriteFileAt(folder_ + "/.score.txt.vantrel-tmp-Kill3d", "1=99\r\n");
+
+  ASSERT_EQ(store_.ReplaceFile(path_, "1=30\r\n"), TFileStatus::ok);
+  std::set<std::string> expected = {"score.txt"};
+  for (const auto& [name, bytes] : players) {
+    expected.insert(name);
+    EXPECT_EQ(store_.ReadWholeFile(folder_ + "/" + name).bytes, bytes) << name;
+  }
+  EXPECT_EQ(Entries(), expected);
+  EXPECT_EQ(Contents(), "1=30\r\n");
 }
 
 }  // namespace

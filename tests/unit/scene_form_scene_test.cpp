@@ -2,7 +2,9 @@
 // outlines lie, the seas' border, the light, the lettering and the flame's colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "form_fixture.h"
 
@@ -72,6 +74,58 @@ TEST(SceneSettings, GridLinesAndOutlinesLieOnTheCellBorders) {
   ExpectNear(f.cubb->AbsolutePosition(), {0, 0, 0}, "flame marker");
   ExpectNear(WorldOf(*f.playerD, {-7, 3, 0}), {1.8f, 0, -4.2f}, "marker of cell (3, 7)");
   ExpectNear(WorldOf(*f.enemyD, {-7, 3, 0}), {1.8f, 0, -4.2f}, "enemy marker of cell (3, 7)");
+}
+
+// The lowest point, in the sea's own frame (where the water lies at height 0), of the cubes that
+// mark the corners of the outline around `cell`, each moved towards the eye by its pull as the
+// renderer draws it. Counts those cubes in `cubes`.
+float LowestCornerCubePoint(const TDrawData& d, const TGLHeightField& sea, glm::ivec2 cell,
+                            int& cubes) {
+  float lowest = 1e9f;
+  cubes = 0;
+  for (const TCubeInstance& cube : d.nodeCubes) {
+    const glm::vec3 centre = sea.AbsoluteToLocal(glm::vec3(cube.model[3]));
+    if (std::abs(std::abs(centre.x - static_cast<float>(cell.x)) - 0.5f) > 1e-3f ||
+        std::abs(std::abs(centre.y - static_cast<float>(cell.y)) - 0.5f) > 1e-3f) {
+      continue;
+    }
+    ++cubes;
+    for (int corner = 0; corner < 8; ++corner) {
+      const glm::vec3 local((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                            (corner & 4) ? 0.5f : -0.5f);
+      const glm::vec3 world(cube.model * glm::vec4(local, 1.0f));
+      const glm::vec3 drawn = d.eye + (world - d.eye) * (1.0f - cube.pull);
+      lowest = std::min(lowest, sea.AbsoluteToLocal(drawn).z);
+    }
+  }
+  return lowest;
+}
+
+// The white cubes on the hover outline's corners stand out of the water whole, wherever the
+// outline is, at both screen sizes. Centred 0.01 above the water with an edge of 0.15, they would
+// be half sunk in it; drawn nearer to the eye with their lines, their lowest point is 0.158 above
+// it (in the sea's units, at every cell): more than 0.05 is asked.
+TEST(SceneSettings, TheOutlinesCornerCubesStandAboveTheWater) {
+  for (const glm::ivec2 screen : {glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
+    TFormHarness h(screen.x, screen.y);
+    TForm1& f = *h.form;
+    h.StartGame();
+    for (const glm::ivec2 asked : {glm::ivec2(1, 1), glm::ivec2(10, 1), glm::ivec2(1, 10),
+                                   glm::ivec2(10, 10), glm::ivec2(5, 6)}) {
+      const glm::ivec2 p = h.CellPixel(asked.x, asked.y);
+      f.GLSceneViewerMouseMove(0, p.x, p.y);
+      h.Frame();
+      // Placement keeps the ship being placed on the sea, so the outline may stand nearer in.
+      const glm::ivec2 cell(f.hoverX, f.hoverY);
+      SCOPED_TRACE(std::to_string(screen.x) + " cell " + std::to_string(cell.x) + "," +
+                   std::to_string(cell.y));
+      int cubes = 0;
+      const float lowest =
+          LowestCornerCubePoint(f.GLSceneViewer.BuildDrawData(), *f.hff, cell, cubes);
+      EXPECT_EQ(cubes, 5);  // the first corner twice: the square is closed
+      EXPECT_GT(lowest, 0.05f);
+    }
+  }
 }
 
 TEST(SceneSettings, TheSeasShowABlackBorderColumnAndRowOutsideTheSilverRing) {
