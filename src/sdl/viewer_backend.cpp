@@ -9,13 +9,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/draw_data.h"
 #include "gl/renderer.h"
 #include "sdl/program_binary_files.h"
+#include "sdl/video_driver_choice.h"
 
 namespace vantrel {
 namespace {
@@ -144,7 +147,10 @@ int DriverBufferAge(TBufferAgeSource source) {
 }  // namespace
 
 TSdlViewerBackend::TSdlViewerBackend(bool allowOffscreenDriver, int glMajor, int glMinor)
-    : allowOffscreenDriver_(allowOffscreenDriver), glMajor_(glMajor), glMinor_(glMinor) {
+    : allowOffscreenDriver_(allowOffscreenDriver),
+      glMajor_(glMajor),
+      glMinor_(glMinor),
+      drivers_(VideoDriversToTry()) {
   const char* unpaced = std::getenv("VANTREL_UNPACED");
   pacer_.SetEnabled(unpaced == nullptr || std::strcmp(unpaced, "1") != 0);
 }
@@ -163,9 +169,42 @@ TSdlViewerBackend::~TSdlViewerBackend() {
 }
 
 void TSdlViewerBackend::EnsureVideo() {
-  if (videoStarted_) return;
-  StartSdlVideo(allowOffscreenDriver_);
-  videoStarted_ = true;
+  while (!videoStarted_) {
+    if (driver_ < drivers_.size()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers_[driver_]);
+    try {
+      StartSdlVideo(allowOffscreenDriver_);
+      videoStarted_ = true;
+    } catch (const std::runtime_error& e) {
+      if (!TakeNextDriver(e)) throw;
+    }
+  }
+}
+
+bool TSdlViewerBackend::TakeNextDriver(const std::runtime_error& failure) {
+  if (driver_ + 1 >= drivers_.size()) return false;
+  std::fprintf(stderr, "Vantrel: %s (video driver %s); trying %s\n", failure.what(),
+               drivers_[driver_], drivers_[driver_ + 1]);
+  ++driver_;
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  videoStarted_ = false;
+  return true;
+}
+
+void TSdlViewerBackend::OpenWindow(TGLFullScreenViewer& viewer) {
+  for (;;) {
+    EnsureVideo();
+    try {
+      window_.Open("Vantrel", glMajor_, glMinor_, choice_);
+      break;
+    } catch (const std::runtime_error& e) {
+      // A Wayland compositor without what the window needs: the session's X server may have it.
+      if (!TakeNextDriver(e)) throw;
+    }
+  }
+  if (driver_ > 0) TakeWindowSize(viewer);
+  if (EnvironmentSets("VANTREL_LOG_VIDEO_DRIVER")) {
+    std::fprintf(stderr, "Vantrel: video driver %s\n", SDL_GetCurrentVideoDriver());
+  }
 }
 
 void TSdlViewerBackend::DesktopMode(int& width, int& height, int& bitsPerPixel) {
@@ -192,10 +231,8 @@ void TSdlViewerBackend::TakeWindowSize(TGLFullScreenViewer& viewer) {
 }
 
 void TSdlViewerBackend::Open(TGLFullScreenViewer& viewer) {
-  (void)viewer;
   if (!window_.IsOpen()) {
-    EnsureVideo();
-    window_.Open("Vantrel", glMajor_, glMinor_, choice_);
+    OpenWindow(viewer);
     pacer_.SetRefreshRate(WindowRefreshRate(window_.Window()));
     try {
       renderer_ = std::make_unique<TGLRenderer>(programBinaries_.get());
