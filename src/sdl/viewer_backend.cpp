@@ -182,8 +182,8 @@ void TSdlViewerBackend::EnsureVideo() {
 
 bool TSdlViewerBackend::TakeNextDriver(const std::runtime_error& failure) {
   if (driver_ + 1 >= drivers_.size()) return false;
-  std::fprintf(stderr, "Vantrel: %s (video driver %s); trying %s\n", failure.what(),
-               drivers_[driver_], drivers_[driver_ + 1]);
+  std::fprintf(stderr, "Vantrel: the %s video driver failed (%s); trying %s\n",
+               drivers_[driver_], failure.what(), drivers_[driver_ + 1]);
   ++driver_;
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   videoStarted_ = false;
