@@ -10,7 +10,10 @@ start_weston
 stage_game
 
 # The menu as weston shows it, with the pointer in a corner (weston draws it into its picture).
+# As on a Wayland desktop, an X server is named too: native Wayland comes first.
 xdotool mousemove $((SCREEN_W - 1)) $((SCREEN_H - 1))
+wayland_only=("${GAME_ENV[@]}")
+GAME_ENV=(DISPLAY="$DISPLAY" WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" VANTREL_LOG_VIDEO_DRIVER=1)
 start_game
 wait_for_picture "the menu on Wayland" 30 menu menu_shown
 grep -q "video driver wayland" "$WORK_DIR/game.err" ||
@@ -20,6 +23,7 @@ click 459 482
 wait_for_exit; code=$EXIT_CODE
 [ "$code" -eq 0 ] || fail "Exit in the menu ended the game with code $code"
 
+GAME_ENV=("${wayland_only[@]}")
 start_game --demo --screenshots "$WORK_DIR/wayland-shots"
 wait_for_exit 300 "the demo on Wayland to finish its game"; code=$EXIT_CODE
 [ "$code" -eq 0 ] || fail "the demo on Wayland ended with code $code"
