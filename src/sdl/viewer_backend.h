@@ -10,6 +10,7 @@
 
 #include "engine/viewer.h"
 #include "sdl/frame_pacer.h"
+#include "sdl/present_stall.h"
 #include "sdl/window.h"
 
 namespace vantrel {
@@ -35,7 +36,8 @@ enum class TBufferAgeSource : std::uint8_t { Probe, Glx, Egl };
 // Presents are paced to the display's refresh rate where the retrace wait does not hold them
 // back (TFramePacer), unless VANTREL_UNPACED=1 is in the environment (the benchmarks measure
 // frames back to back). A minimised or hidden window draws nothing: its frames wait for an
-// event instead, a tenth of a second at most, so that the game's clock keeps running. F11
+// event instead, a tenth of a second at most, so that the game's clock keeps running. On Wayland,
+// which says nothing of minimised windows, stalled presents tell it (TPresentStall). F11
 // switches between window and full screen; a change of size reaches the viewer's OnResize.
 class TSdlViewerBackend final : public IViewerBackend {
  public:
@@ -99,6 +101,10 @@ class TSdlViewerBackend final : public IViewerBackend {
   TFramePacer pacer_;
   TGLWindow window_;
   bool shown_ = false;
+  // On Wayland only: whether the window is out of sight, from its presents.
+  bool watchStalls_ = false;
+  TPresentStall stall_;
+  bool frameSkipped_ = false;  // by the last Render, for the Present that follows it
   bool keepsFrame_ = false;
   TBufferAgeSource ageSource_ = TBufferAgeSource::Probe;
   std::unique_ptr<IProgramBinaries> programBinaries_;
