@@ -74,4 +74,25 @@ grep -q "video driver x11" "$WORK_DIR/game.err" || fail "the game did not fall b
 xdotool key Escape
 wait_for_exit; code=$EXIT_CODE
 [ "$code" -eq 0 ] || fail "Escape ended the game on X11 with code $code"
+
+# The missing skin reported on Wayland where zenity fails (SDL's box there is zenity's): kdialog
+# shows it, the message given as one argument, with no shell between. Then the game plays on.
+mkdir -p "$WORK_DIR/bin"
+printf '#!/bin/sh\nexit 255\n' >"$WORK_DIR/bin/zenity"
+cat >"$WORK_DIR/bin/kdialog" <<EOF
+#!/bin/sh
+printf '%s\n' "\$@" >"$WORK_DIR/kdialog.args"
+EOF
+chmod +x "$WORK_DIR/bin/zenity" "$WORK_DIR/bin/kdialog"
+rm "$WORK_DIR/game/data/GUI/DefaultSkin.bmp"
+GAME_ENV=("${wayland_only[@]}" PATH="$WORK_DIR/bin:$PATH")
+start_game
+wait_until "kdialog" 30 test -s "$WORK_DIR/kdialog.args"
+message=$(sed -n 's/^Vantrel: \(Could not open file: .*\)$/\1/p' "$WORK_DIR/game.err")
+[ -n "$message" ] || fail "the missing skin was not reported on standard error"
+printf -- '--title\nVantrel\n--error\n%s\n' "$message" >"$WORK_DIR/expected.args"
+cmp -s "$WORK_DIR/kdialog.args" "$WORK_DIR/expected.args" ||
+  fail "kdialog was given: $(cat "$WORK_DIR/kdialog.args")"
+click 459 334
+wait_for_picture "the placement screen after the report" 20 playing status_text
 echo "ok"
