@@ -19,8 +19,11 @@ if [ "${1:-}" = "--test" ]; then
   # groff-base and man-db: the manual page rendered with warnings as errors, and `man -l`.
   # dpkg-dev, fakeroot and lintian: the Debian package built by cpack, its dependencies found
   # from the binary (dpkg-shlibdeps), and checked.
+  # weston and libdecor-0-plugin-1-cairo: a Wayland compositor inside Xvfb for the native Wayland
+  # tests, with the window decorations a desktop has (they share fontconfig with the game).
   packages+=(xdotool imagemagick x11-utils clang-format python3 clang libclang-rt-14-dev
-    desktop-file-utils appstream groff-base man-db dpkg-dev fakeroot lintian)
+    desktop-file-utils appstream groff-base man-db dpkg-dev fakeroot lintian
+    weston libdecor-0-plugin-1-cairo)
 fi
 if [ "${1:-}" = "--bench" ]; then
   # bench.sh runs the game and the bare program under an Xvfb server of its own, and drives the

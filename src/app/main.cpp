@@ -22,7 +22,6 @@
 #include "scene/cell_pixels.h"
 #include "sdl/error_box.h"
 #include "sdl/frame_capture.h"
-#include "sdl/video_driver_choice.h"
 #include "sdl/viewer_backend.h"
 
 namespace {
@@ -68,7 +67,6 @@ int main(int argc, char** argv) {
     PrintCellPixels(*options->cellPixelsWidth, *options->cellPixelsHeight, stdout);
     return 0;
   }
-  PreferX11WhereOnlyDisplayIsSet();
   KeepFreedHeap();
 
   // Real time unless the environment asks for a faster pace (tests and the demo's pictures).

@@ -34,10 +34,10 @@ std::string MatchFontFile(const TFontLibraries& fc, const std::string& face, boo
   fc.FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   fc.FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
   fc.FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  fc.FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  fc.FcConfigSubstitute(fc.Config(), pattern, FcMatchPattern);
   fc.FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = fc.FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = fc.FcFontMatch(fc.Config(), pattern, &result);
   std::string file;
   if (match != nullptr) {
     FcChar8* path = nullptr;

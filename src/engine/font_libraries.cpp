@@ -4,8 +4,8 @@
 #include <dlfcn.h>
 
 #if VANTREL_LEAK_CHECKED
-// fontconfig loses a few hundred bytes while parsing the system's configuration in FcInit, and
-// FcFini does not give them back; the leak checker is told that they are not ours.
+// fontconfig keeps a few hundred bytes of its own (default languages, program name, object
+// names) for the life of the process; the leak checker is told that they are not ours.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n";
 }
@@ -46,9 +46,13 @@ TFontLibraries::TFontLibraries() {
     why_ = "fontconfig is missing: " + LastError();
     return;
   }
-  decltype(&::FcInit) fcInit = nullptr;
-  bool found = Resolve(fontconfig_, "FcInit", fcInit, why_);
-  found = Resolve(fontconfig_, "FcFini", fcFini_, why_) && found;
+  decltype(&::FcConfigCreate) fcConfigCreate = nullptr;
+  decltype(&::FcConfigParseAndLoad) fcConfigParseAndLoad = nullptr;
+  decltype(&::FcConfigBuildFonts) fcConfigBuildFonts = nullptr;
+  bool found = Resolve(fontconfig_, "FcConfigCreate", fcConfigCreate, why_);
+  found = Resolve(fontconfig_, "FcConfigParseAndLoad", fcConfigParseAndLoad, why_) && found;
+  found = Resolve(fontconfig_, "FcConfigBuildFonts", fcConfigBuildFonts, why_) && found;
+  found = Resolve(fontconfig_, "FcConfigDestroy", fcConfigDestroy_, why_) && found;
   found = Resolve(fontconfig_, "FcPatternCreate", FcPatternCreate, why_) && found;
   found = Resolve(fontconfig_, "FcPatternAddString", FcPatternAddString, why_) && found;
   found = Resolve(fontconfig_, "FcPatternAddInteger", FcPatternAddInteger, why_) && found;
@@ -69,7 +73,12 @@ TFontLibraries::TFontLibraries() {
   found = Resolve(freeType_, "FT_GlyphSlot_Embolden", FT_GlyphSlot_Embolden, why_) && found;
   found = Resolve(freeType_, "FT_Render_Glyph", FT_Render_Glyph, why_) && found;
   if (!found) return;
-  if (fcInit() == FcFalse) {
+  // A configuration of our own, never fontconfig's global one: other parts of the process (the
+  // window system's decorations, input methods) may hold that one and the caches it shares, and
+  // taking it down under them (FcFini) aborts the process.
+  config_ = fcConfigCreate();
+  if (config_ == nullptr || fcConfigParseAndLoad(config_, nullptr, FcTrue) == FcFalse ||
+      fcConfigBuildFonts(config_) == FcFalse) {
     why_ = "fontconfig did not start";
     return;
   }
@@ -77,8 +86,9 @@ TFontLibraries::TFontLibraries() {
 }
 
 TFontLibraries::~TFontLibraries() {
-  // fontconfig's configuration and caches go with it; a later font starts it again.
-  if (ok_) fcFini_();
+  // Our configuration and our references to the shared caches go; whatever else in the process
+  // uses fontconfig keeps its own, and the library stays mapped as long as anyone holds it.
+  if (config_ != nullptr) fcConfigDestroy_(config_);
   if (fontconfig_ != nullptr) dlclose(fontconfig_);
   if (freeType_ != nullptr) dlclose(freeType_);
 }

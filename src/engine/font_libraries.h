@@ -21,10 +21,10 @@
 
 namespace vantrel {
 
-// Opens both libraries (and starts fontconfig) on construction and lets go of them on
-// destruction. A font's glyphs are rasterised once, at start-up; kept loaded for the rest of the
-// game, the code those libraries ran would stay in memory (well over a megabyte of it) for no
-// further use. Hold one instance while making several fonts, so that the libraries and
+// Opens both libraries (and loads a fontconfig configuration of its own) on construction and
+// lets go of them on destruction. A font's glyphs are rasterised once, at start-up; kept loaded for
+// the rest of the game, the code those libraries ran would stay in memory (well over a megabyte of
+// it) for no further use. Hold one instance while making several fonts, so that the libraries and
 // fontconfig's configuration are loaded once for all of them.
 class TFontLibraries {
  public:
@@ -40,6 +40,9 @@ class TFontLibraries {
   // False when a library or one of its entry points is missing; Why says which.
   bool Ok() const { return ok_; }
   const std::string& Why() const { return why_; }
+  // The fontconfig configuration to match fonts with, to pass to FcConfigSubstitute and
+  // FcFontMatch (null passed there would start fontconfig's global one, for good).
+  FcConfig* Config() const { return config_; }
 
   // The entry points the fonts use, named as the libraries name them.
   decltype(&::FcPatternCreate) FcPatternCreate = nullptr;
@@ -65,7 +68,8 @@ class TFontLibraries {
  private:
   void* freeType_ = nullptr;
   void* fontconfig_ = nullptr;
-  decltype(&::FcFini) fcFini_ = nullptr;
+  decltype(&::FcConfigDestroy) fcConfigDestroy_ = nullptr;
+  FcConfig* config_ = nullptr;
   bool ok_ = false;
   std::string why_;
 };

@@ -9,7 +9,8 @@ namespace vantrel {
 
 // Writes "title: message." to standard error and, where a display is available, shows it in a
 // modal message box with an error icon and the title as caption: over the game's window while
-// the video system is up, else without a parent whenever the environment names a display.
+// the video system is up, else without a parent whenever the environment names a display; where
+// SDL cannot show the box (on Wayland without zenity), through kdialog if it is installed.
 class TApplicationErrorReport final : public IErrorReport {
  public:
   explicit TApplicationErrorReport(std::string title) : title_(std::move(title)) {}

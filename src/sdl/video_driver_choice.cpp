@@ -1,7 +1,5 @@
-// The X11-only hint for SDL's video start-up.
+// The order of SDL's video drivers for the game's window.
 #include "sdl/video_driver_choice.h"
-
-#include <SDL.h>
 
 #include <cstdlib>
 
@@ -16,11 +14,12 @@ bool DisplayNamed() {
   return EnvironmentSets("DISPLAY") || EnvironmentSets("WAYLAND_DISPLAY");
 }
 
-void PreferX11WhereOnlyDisplayIsSet() {
-  if (EnvironmentSets("DISPLAY") && !EnvironmentSets("WAYLAND_DISPLAY") &&
-      !EnvironmentSets("SDL_VIDEODRIVER")) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  }
+std::vector<const char*> VideoDriversToTry() {
+  std::vector<const char*> drivers;
+  if (EnvironmentSets("SDL_VIDEODRIVER")) return drivers;
+  if (EnvironmentSets("WAYLAND_DISPLAY")) drivers.push_back("wayland");
+  if (EnvironmentSets("DISPLAY")) drivers.push_back("x11");
+  return drivers;
 }
 
 }  // namespace vantrel

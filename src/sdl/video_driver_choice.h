@@ -1,6 +1,8 @@
 // Which of SDL's video drivers to try, from the display the environment names.
 #pragma once
 
+#include <vector>
+
 namespace vantrel {
 
 // Whether the environment variable `name` is set to something other than the empty string.
@@ -9,10 +11,11 @@ bool EnvironmentSets(const char* name);
 // Whether the environment names an X server (DISPLAY) or a Wayland compositor (WAYLAND_DISPLAY).
 bool DisplayNamed();
 
-// Where DISPLAY names an X server and WAYLAND_DISPLAY names no Wayland compositor (and the user
-// has not chosen a driver through SDL_VIDEODRIVER), tells SDL to try X11 only: probing Wayland
-// first would make its client library print its own complaints when the X server is not there.
-// Call before SDL's video starts.
-void PreferX11WhereOnlyDisplayIsSet();
+// The SDL video drivers to try in turn for the game's window: native Wayland where the session
+// names a compositor, then X11 where it names an X server (on a Wayland desktop, its X server
+// for older programs). Empty where the user has chosen a driver through SDL_VIDEODRIVER: SDL
+// then goes by that alone. Only X11 where DISPLAY alone is set: probing Wayland there would
+// make its client library print its own complaints.
+std::vector<const char*> VideoDriversToTry();
 
 }  // namespace vantrel

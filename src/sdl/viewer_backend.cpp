@@ -9,13 +9,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/draw_data.h"
 #include "gl/renderer.h"
 #include "sdl/program_binary_files.h"
+#include "sdl/video_driver_choice.h"
 
 namespace vantrel {
 namespace {
@@ -144,7 +147,10 @@ int DriverBufferAge(TBufferAgeSource source) {
 }  // namespace
 
 TSdlViewerBackend::TSdlViewerBackend(bool allowOffscreenDriver, int glMajor, int glMinor)
-    : allowOffscreenDriver_(allowOffscreenDriver), glMajor_(glMajor), glMinor_(glMinor) {
+    : allowOffscreenDriver_(allowOffscreenDriver),
+      glMajor_(glMajor),
+      glMinor_(glMinor),
+      drivers_(VideoDriversToTry()) {
   const char* unpaced = std::getenv("VANTREL_UNPACED");
   pacer_.SetEnabled(unpaced == nullptr || std::strcmp(unpaced, "1") != 0);
 }
@@ -163,9 +169,43 @@ TSdlViewerBackend::~TSdlViewerBackend() {
 }
 
 void TSdlViewerBackend::EnsureVideo() {
-  if (videoStarted_) return;
-  StartSdlVideo(allowOffscreenDriver_);
-  videoStarted_ = true;
+  while (!videoStarted_) {
+    if (driver_ < drivers_.size()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers_[driver_]);
+    try {
+      StartSdlVideo(allowOffscreenDriver_);
+      videoStarted_ = true;
+    } catch (const std::runtime_error& e) {
+      if (!TakeNextDriver(e)) throw;
+    }
+  }
+}
+
+bool TSdlViewerBackend::TakeNextDriver(const std::runtime_error& failure) {
+  if (driver_ + 1 >= drivers_.size()) return false;
+  std::fprintf(stderr, "Vantrel: the %s video driver failed (%s); trying %s\n", drivers_[driver_],
+               failure.what(), drivers_[driver_ + 1]);
+  ++driver_;
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  videoStarted_ = false;
+  return true;
+}
+
+void TSdlViewerBackend::OpenWindow(TGLFullScreenViewer& viewer) {
+  for (;;) {
+    EnsureVideo();
+    try {
+      window_.Open("Vantrel", glMajor_, glMinor_, choice_);
+      break;
+    } catch (const std::runtime_error& e) {
+      // A Wayland compositor without what the window needs: the session's X server may have it.
+      if (!TakeNextDriver(e)) throw;
+    }
+  }
+  if (driver_ > 0) TakeWindowSize(viewer);
+  watchStalls_ = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
+  if (EnvironmentSets("VANTREL_LOG_VIDEO_DRIVER")) {
+    std::fprintf(stderr, "Vantrel: video driver %s\n", SDL_GetCurrentVideoDriver());
+  }
 }
 
 void TSdlViewerBackend::DesktopMode(int& width, int& height, int& bitsPerPixel) {
@@ -184,6 +224,7 @@ void TSdlViewerBackend::TakeWindowSize(TGLFullScreenViewer& viewer) {
   int w = 0, h = 0;
   window_.DrawableSize(w, h);
   pacer_.SetRefreshRate(WindowRefreshRate(window_.Window()));
+  stall_.SetRefreshRate(WindowRefreshRate(window_.Window()));
   if (renderer_ != nullptr) renderer_->Invalidate();
   if (w <= 0 || h <= 0 || (w == viewer.Width && h == viewer.Height)) return;
   viewer.Width = w;
@@ -192,11 +233,10 @@ void TSdlViewerBackend::TakeWindowSize(TGLFullScreenViewer& viewer) {
 }
 
 void TSdlViewerBackend::Open(TGLFullScreenViewer& viewer) {
-  (void)viewer;
   if (!window_.IsOpen()) {
-    EnsureVideo();
-    window_.Open("Vantrel", glMajor_, glMinor_, choice_);
+    OpenWindow(viewer);
     pacer_.SetRefreshRate(WindowRefreshRate(window_.Window()));
+    stall_.SetRefreshRate(WindowRefreshRate(window_.Window()));
     try {
       renderer_ = std::make_unique<TGLRenderer>(programBinaries_.get());
     } catch (...) {
@@ -239,7 +279,10 @@ int TSdlViewerBackend::BufferAge() const {
 }
 
 void TSdlViewerBackend::Render(TGLFullScreenViewer& viewer) {
-  if (renderer_ == nullptr || !shown_ || window_.IsOutOfSight()) return;
+  frameSkipped_ = window_.IsOutOfSight() || stall_.Skips(MonotonicSeconds());
+  if (renderer_ == nullptr || !shown_ || frameSkipped_) return;
+  // A trial frame of a window out of sight: what it showed before is gone.
+  if (stall_.OutOfSight()) renderer_->Invalidate();
   window_.MakeCurrent();
   int w = 0, h = 0;
   DrawableSize(w, h);
@@ -251,6 +294,7 @@ void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
   SDL_Event e;
   // A handler may switch the viewer off; the events after that have no window to belong to.
   while (IsOpen() && SDL_PollEvent(&e) != 0) {
+    stall_.Seen();
     switch (e.type) {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -303,15 +347,18 @@ void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
 
 void TSdlViewerBackend::Present() {
   if (!shown_) return;
-  if (window_.IsOutOfSight()) {
+  if (frameSkipped_ || window_.IsOutOfSight()) {
     // Nothing to show: wait for the window system instead of drawing, but not for long, so that
     // the frame clock and the turn timers go on as they would on screen.
     (void)SDL_WaitEventTimeout(nullptr, 100);
     pacer_.Restart();
     return;
   }
+  const double began = MonotonicSeconds();
   window_.Present();
-  const double sleep = pacer_.AfterPresent(MonotonicSeconds());
+  const double ended = MonotonicSeconds();
+  if (watchStalls_) stall_.AfterPresent(began, ended);
+  const double sleep = pacer_.AfterPresent(ended);
   if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }
 

@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/viewer.h"
 #include "sdl/frame_pacer.h"
+#include "sdl/present_stall.h"
 #include "sdl/window.h"
 
 namespace vantrel {
@@ -23,14 +26,18 @@ enum class TBufferAgeSource : std::uint8_t { probe, glx, egl };
 // never changed) and draws the viewer's scene into it with TGLRenderer. Only SDL's video
 // subsystem is started, on first use. The shipped program refuses SDL's "offscreen" and
 // "dummy" video drivers, which SDL may fall back to silently when no X server is reachable:
-// without a display it throws std::runtime_error("Cannot open a display: ...").
+// without a display it throws std::runtime_error("Cannot open a display: ..."). On a Wayland
+// session the window is native; where the compositor cannot start SDL's video or give the window
+// its context, the session's X server is tried (VideoDriversToTry). With VANTREL_LOG_VIDEO_DRIVER
+// set, the driver the window got is named on standard error.
 // The window and its OpenGL context are made once: switching the viewer off hides the window
 // and switching it on again shows it with the same context, textures and picture; opening it
 // again at the size it has changes nothing.
 // Presents are paced to the display's refresh rate where the retrace wait does not hold them
 // back (TFramePacer), unless VANTREL_UNPACED=1 is in the environment (the benchmarks measure
 // frames back to back). A minimised or hidden window draws nothing: its frames wait for an
-// event instead, a tenth of a second at most, so that the game's clock keeps running. F11
+// event instead, a tenth of a second at most, so that the game's clock keeps running. On Wayland,
+// which says nothing of minimised windows, stalled presents tell it (TPresentStall). F11
 // switches between window and full screen; a change of size reaches the viewer's OnResize.
 class TSdlViewerBackend final : public IViewerBackend {
  public:
@@ -77,15 +84,27 @@ class TSdlViewerBackend final : public IViewerBackend {
   bool allowOffscreenDriver_;
   int glMajor_;
   int glMinor_;
+  // Starts SDL's video with the first driver of drivers_ that starts.
   void EnsureVideo();
+  // After a failure with the current driver: stops the video, says so on standard error and
+  // moves on to the next driver to try; false where there is none.
+  bool TakeNextDriver(const std::runtime_error& failure);
+  // The window and its context, on the first driver that gives both.
+  void OpenWindow(TGLFullScreenViewer& viewer);
 
   void TakeWindowSize(TGLFullScreenViewer& viewer);
 
   bool videoStarted_ = false;
+  std::vector<const char*> drivers_;  // VideoDriversToTry()
+  std::size_t driver_ = 0;            // the one in use or next tried
   TWindowChoice choice_;
   TFramePacer pacer_;
   TGLWindow window_;
   bool shown_ = false;
+  // On Wayland only: whether the window is out of sight, from its presents.
+  bool watchStalls_ = false;
+  TPresentStall stall_;
+  bool frameSkipped_ = false;  // by the last Render, for the Present that follows it
   bool keepsFrame_ = false;
   TBufferAgeSource ageSource_ = TBufferAgeSource::probe;
   std::unique_ptr<IProgramBinaries> programBinaries_;

@@ -15,7 +15,8 @@ namespace vantrel {
 namespace {
 
 constexpr const char* kNoDisplay =
-    "Cannot open a display: no X server is available (is DISPLAY set?)";
+    "Cannot open a display: no X server or Wayland compositor is available (is DISPLAY or "
+    "WAYLAND_DISPLAY set?)";
 
 }  // namespace
 

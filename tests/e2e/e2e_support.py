@@ -180,8 +180,12 @@ class Session:
         self.run_dir = self.game_dir
         self.xdg_data_home = None
         self.xvfb = None
+        self.weston = None
+        # The socket of the Wayland compositor the game talks to natively, if any.
+        self.wayland = None
         self.game = None
         self.game_err = None
+        self.weston_log = None
         self.display = None
         # The game's window when it plays in one: pictures and pointer are then the window's.
         self.window = None
@@ -220,10 +224,42 @@ class Session:
         self.display = ":" + number.decode().strip()
         self.width, self.height = width, height
 
+    def start_weston(self):
+        """A Wayland compositor in the Xvfb: weston's X11 back end, in a window over the whole X
+        screen. The game then runs natively on Wayland (DISPLAY unset); pictures and pointer are
+        those of weston's window, which holds the game's full-screen picture."""
+        runtime = os.path.join(self.work, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.runtime_dir = runtime
+        self.wayland = "wayland-vantrel"
+        env = self.env()
+        env["XDG_RUNTIME_DIR"] = runtime
+        self.weston_log = open(os.path.join(self.work, "weston.log"), "wb")
+        self.weston = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", f"--socket={self.wayland}",
+             f"--width={self.width}", f"--height={self.height}", "--no-config",
+             "--idle-time=0"], env=env, stdout=self.weston_log, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 20
+        while not os.path.exists(os.path.join(runtime, self.wayland)):
+            if self.weston.poll() is not None or time.monotonic() > deadline:
+                raise TestFailure("weston did not open its socket within 20 s")
+            time.sleep(0.1)
+        self.find_window("Weston Compositor", by="--class")
+
     def env(self):
+        """The environment of the tools that work on the X server (xdotool, the screen)."""
         env = dict(os.environ)
         env["DISPLAY"] = self.display
         env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def game_env(self):
+        env = self.env()
+        if self.wayland is not None:
+            del env["DISPLAY"]
+            env["WAYLAND_DISPLAY"] = self.wayland
+            env["XDG_RUNTIME_DIR"] = self.runtime_dir
+            env["VANTREL_LOG_VIDEO_DRIVER"] = "1"
         return env
 
     def stage_game(self):
@@ -248,7 +284,7 @@ class Session:
 
     def start_game(self, *args):
         self.game_err = open(os.path.join(self.work, "game.err"), "wb")
-        env = self.env()
+        env = self.game_env()
         if self.xdg_data_home is not None:
             env["XDG_DATA_HOME"] = self.xdg_data_home
         self.game = subprocess.Popen([os.path.join(self.game_dir, "vantrel"), *args],
@@ -270,20 +306,25 @@ class Session:
         if self.screen is not None:
             self.screen.close()
             self.screen = None
-        for proc in (self.game, self.xvfb):
+        for proc in (self.game, self.weston, self.xvfb):
             if proc is not None and proc.poll() is None:
                 proc.kill()
                 proc.wait()
-        self.game = self.xvfb = None
-        if self.game_err is not None:
-            self.game_err.close()
-            self.game_err = None
+        self.game = self.weston = self.xvfb = None
+        for log in ("game_err", "weston_log"):
+            if getattr(self, log, None) is not None:
+                getattr(self, log).close()
+                setattr(self, log, None)
         if os.path.isdir(self.work):
             shutil.rmtree(self.work, ignore_errors=True)
 
     # --- input and pictures ----------------------------------------------------------------
 
     def xdotool(self, *args):
+        if self.wayland is not None and ("click" in args or "mouseup" in args):
+            # weston draws the pointer into its picture (X servers leave it out of theirs): after
+            # a click it goes to the right edge, away from the pixels the tests read.
+            args = (*args, *self.pointer(self.width - 2, self.height // 2))
         subprocess.run(["xdotool", *map(str, args)], env=self.env(), check=True,
                        stdout=subprocess.DEVNULL)
 
@@ -296,17 +337,18 @@ class Session:
     def click(self, x, y, button=1):
         self.xdotool(*self.pointer(x, y), "click", button)
 
-    def find_window(self, seconds=20):
-        """Waits for the game's window; from then on pictures and pointer are the window's."""
+    def find_window(self, name="Vantrel", by="--name", seconds=20):
+        """Waits for the game's window (or weston's, which holds it); from then on pictures and
+        pointer are the window's."""
         deadline = time.monotonic() + seconds
         while True:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Vantrel"],
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", by, name],
                                    env=self.env(), stdout=subprocess.PIPE, text=True).stdout
             if found.split():
                 self.window = found.split()[0]
                 return
             if time.monotonic() > deadline:
-                raise TestFailure(f"timed out after {seconds} s waiting for the game's window")
+                raise TestFailure(f"timed out after {seconds} s waiting for the window {name}")
             time.sleep(0.1)
 
     def _screen_lost(self, reason):
@@ -352,9 +394,9 @@ class Session:
             png = ppm[:-4] + ".png"
             if subprocess.run(["convert", ppm, png]).returncode == 0:
                 os.remove(ppm)
-        err = os.path.join(self.work, "game.err")
-        if os.path.exists(err):
-            shutil.copy2(err, os.path.join(keep, "game.err"))
+        for log in ("game.err", "weston.log"):
+            if os.path.exists(os.path.join(self.work, log)):
+                shutil.copy2(os.path.join(self.work, log), os.path.join(keep, log))
         return keep
 
 

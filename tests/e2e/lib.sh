@@ -8,10 +8,14 @@ BUILD_DIR="$(dirname "$GAME_BINARY")"
 TEST_NAME="$(basename "$0" .sh)"
 WORK_DIR="$(mktemp -d /tmp/vantrel-e2e.XXXXXX)"
 XVFB_PID=""
+WESTON_PID=""
 GAME_PID=""
+# What start_game sets in the game's environment (start_weston: Wayland instead of X).
+GAME_ENV=()
 
 cleanup() {
   [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+  [ -n "$WESTON_PID" ] && kill "$WESTON_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$WORK_DIR"
@@ -26,6 +30,7 @@ keep_failure_pictures() {
   mkdir -p "$keep"
   cp "$WORK_DIR"/*.png "$keep"/ 2>/dev/null || true
   [ -f "$WORK_DIR/game.err" ] && cp "$WORK_DIR/game.err" "$keep"/
+  [ -f "$WORK_DIR/weston.log" ] && cp "$WORK_DIR/weston.log" "$keep"/
   echo "Screenshots and the game's standard error kept in $keep" >&2
 }
 
@@ -74,6 +79,21 @@ start_xvfb() {
   SCREEN_H=$height
 }
 
+# Starts a Wayland compositor inside the Xvfb of start_xvfb: weston's X11 back end, its window
+# over the whole X screen at (0, 0), with a private runtime folder. Games started after it run
+# natively on Wayland (DISPLAY unset, WAYLAND_DISPLAY naming weston's socket) and name their
+# video driver on standard error; xdotool and the screenshots stay on the X display.
+start_weston() {
+  export XDG_RUNTIME_DIR="$WORK_DIR/runtime"
+  mkdir -m 0700 "$XDG_RUNTIME_DIR"
+  WAYLAND_SOCKET_NAME=wayland-vantrel
+  weston --backend=x11-backend.so --socket="$WAYLAND_SOCKET_NAME" --width="$SCREEN_W" \
+    --height="$SCREEN_H" --no-config --idle-time=0 >"$WORK_DIR/weston.log" 2>&1 &
+  WESTON_PID=$!
+  wait_until "weston's socket" 20 test -S "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET_NAME"
+  GAME_ENV=(-u DISPLAY WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" VANTREL_LOG_VIDEO_DRIVER=1)
+}
+
 # Copies the game and its data into the work folder, so that its score.txt is the test's own.
 stage_game() {
   mkdir -p "$WORK_DIR/game"
@@ -83,7 +103,7 @@ stage_game() {
 
 # Starts the staged game from its folder.
 start_game() {
-  (cd "$WORK_DIR/game" && exec ./vantrel "$@") >"$WORK_DIR/game.out" 2>"$WORK_DIR/game.err" &
+  (cd "$WORK_DIR/game" && exec env "${GAME_ENV[@]}" ./vantrel "$@") >"$WORK_DIR/game.out" 2>"$WORK_DIR/game.err" &
   GAME_PID=$!
 }
 

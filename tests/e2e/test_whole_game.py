@@ -1,11 +1,13 @@
 # A whole game with the real program under Xvfb, driven only through xdotool and read only through
 # screenshots: menu and high-score list, the fleet placed by clicks (one turn, one drag, one
 # refused cell), the battle to its end with checks on every turn, the score file, and Escape.
-# Usage: test_whole_game.py GAME_BINARY WIDTH HEIGHT [--installed | --window]
+# Usage: test_whole_game.py GAME_BINARY WIDTH HEIGHT [--installed | --window | --wayland]
 # With --installed the build is installed into a scratch prefix and run from another folder; the
 # high-score list must then be the one in $XDG_DATA_HOME/vantrel.
 # With --window the game plays in a WIDTH x HEIGHT window on a larger screen, which is resized in
 # the middle of placement: the ships placed before and after must show where they were clicked.
+# With --wayland the game runs natively on a Wayland compositor (weston, in the Xvfb) and must
+# say that it got SDL's Wayland driver.
 import os
 import random
 import subprocess
@@ -17,6 +19,7 @@ from e2e_support import TestFailure, colour_near, run  # noqa: E402
 GAME, WIDTH, HEIGHT = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 INSTALLED = "--installed" in sys.argv[4:]
 WINDOWED = "--window" in sys.argv[4:]
+WAYLAND = "--wayland" in sys.argv[4:]
 # The window's size after the resize, and the screen that holds it either way.
 RESIZED = (1000, 700)
 WINDOW_SCREEN = (1280, 1024)
@@ -73,6 +76,8 @@ SHIP_CLASSES = ("small", "medium", "large", "gigantic")
 def main(s):
     global WIDTH, HEIGHT
     s.start_xvfb(*(WINDOW_SCREEN if WINDOWED else (WIDTH, HEIGHT)))
+    if WAYLAND:
+        s.start_weston()
     if INSTALLED:
         s.install_game()
         os.makedirs(s.score_dir)
@@ -359,6 +364,10 @@ def main(s):
                           f"{FLEET_POINTS - 5 * misses}")
     if hits < 21 and not (20 * hits - 5 * misses <= score <= 80 * hits - 5 * misses):
         raise TestFailure(f"recorded score {score} does not fit {hits} hits and {misses} misses")
+    if WAYLAND:
+        with open(os.path.join(s.work, "game.err")) as f:
+            if "video driver wayland" not in f.read():
+                raise TestFailure("the game did not run on SDL's Wayland driver")
     if INSTALLED:
         for folder in (s.game_dir, s.run_dir):
             if os.path.exists(os.path.join(folder, "score.txt")):
@@ -368,4 +377,4 @@ def main(s):
 
 
 run(main, GAME, f"whole_game_{WIDTH}x{HEIGHT}" + ("_installed" if INSTALLED else "")
-    + ("_window" if WINDOWED else ""))
+    + ("_window" if WINDOWED else "") + ("_wayland" if WAYLAND else ""))

@@ -33,7 +33,8 @@ TEST(SdlBackend, ShippedProgramRefusesTheOffscreenDriverAsNoDisplay) {
     GTEST_SKIP() << "needs SDL_VIDEODRIVER=offscreen";
   }
   EXPECT_EQ(OpenError(std::make_unique<TSdlViewerBackend>()),
-            "Cannot open a display: no X server is available (is DISPLAY set?)");
+            "Cannot open a display: no X server or Wayland compositor is available (is DISPLAY "
+            "or WAYLAND_DISPLAY set?)");
 }
 
 TEST(SdlBackend, ContextThatCannotBeHadIsNamedInTheError) {
