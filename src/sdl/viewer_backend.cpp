@@ -195,6 +195,8 @@ void TSdlViewerBackend::EnsureVideo() {
   if (videoStarted_) return;
   StartSdlVideo(allowOffscreenDriver_);
   videoStarted_ = true;
+  // The screen the form lays out for is the window as it will open.
+  choice_ = FitWindowToDisplay(choice_);
 }
 
 void TSdlViewerBackend::DesktopMode(int& width, int& height, int& bitsPerPixel) {
