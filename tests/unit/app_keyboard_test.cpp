@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,10 @@ struct TKeyCase {
   bool repeat;
   std::function<void(TFormHarness&)> check;
 };
+
+void PrintTo(const TKeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 void FocusOn(TGLButton* b) {
   b->Focused = true;
