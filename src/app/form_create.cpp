@@ -52,6 +52,9 @@ void TForm1::BindHandlers() {
   GLSceneViewer.OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) {
     GLSceneViewerMouseUp(b, s, x, y);
   };
+  GLSceneViewer.OnKeyDown = [this](int key, TShiftState s, bool repeat) {
+    GLSceneViewerKeyDown(key, s, repeat);
+  };
   GLSceneViewer.OnKeyUp = [this](int key, TShiftState s) { GLSceneViewerKeyUp(key, s); };
   // Closing the window from outside ends the program like Escape does.
   GLSceneViewer.OnCloseRequest = [this] { GLSceneViewerKeyUp(kEscapeKey, 0); };

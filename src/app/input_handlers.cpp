@@ -20,6 +20,10 @@ void TForm1::GLSceneViewerMouseDown(TMouseButton button, TShiftState shift, int 
 
   int X = 0, Y = 0;
   PickCell(x, y, X, Y);
+  PressCell(button, X, Y);
+}
+
+void TForm1::PressCell(TMouseButton button, int X, int Y) {
   if (!playing) {
     if (button == TMouseButton::mbRight) TurnShip();
     if (button == TMouseButton::mbLeft) PlaceShipAt(X, Y);

@@ -7,6 +7,7 @@
 #include "base/clock.h"
 #include "base/error_report.h"
 #include "engine/cadencer.h"
+#include "engine/key_codes.h"
 #include "engine/viewer.h"
 #include "game/game_state.h"
 #include "game/random_source.h"
@@ -18,7 +19,7 @@ namespace vantrel {
 class IScoreStore;
 
 // The key code of Escape, which closes the form.
-inline constexpr int kEscapeKey = 27;
+inline constexpr int kEscapeKey = vkEscape;
 
 // What the form needs from outside: time, the error report, the window system (none when
 // headless) and where the high-score file lives.
@@ -55,6 +56,8 @@ class TForm1 : public TGameState, public TFormScene {
   void GLSceneViewerMouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void GLSceneViewerMouseMove(TShiftState shift, int x, int y);
   void GLSceneViewerMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  // The keyboard's play: menu focus, the cell cursor, placing, turning and firing.
+  void GLSceneViewerKeyDown(int key, TShiftState shift, bool repeat);
   void GLSceneViewerKeyUp(int key, TShiftState shift);
   void FormKeyUp(int key, TShiftState shift);
 
@@ -88,6 +91,8 @@ class TForm1 : public TGameState, public TFormScene {
   void CreateMarkerCubes(int side);
   // Turns a viewer pixel into a cell of the player's sea.
   void PickCell(int x, int y, int& X, int& Y);
+  // The game's part of a press on cell (X, Y), after the panels: placement or a shot.
+  void PressCell(TMouseButton button, int X, int Y);
   void PlaceShipAt(int X, int Y);
   void TurnShip();
   void PlacementStep();

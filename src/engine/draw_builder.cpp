@@ -483,7 +483,7 @@ void TDrawDataBuilder::CollectOverlay(TGLBaseSceneObject* object) {
   const std::string* skinName = &control->GuiLayoutName;
   if (object->Kind() == TObjectKind::button) {
     const auto* button = static_cast<TGLButton*>(object);
-    if (button->Pressed) skinName = &button->GuiLayoutNamePressed;
+    if (button->Pressed || button->Focused) skinName = &button->GuiLayoutNamePressed;
   }
   if (control->GuiLayout != nullptr) {
     const std::size_t first = out_->quads.size();

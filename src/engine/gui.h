@@ -157,12 +157,15 @@ class TGLButton : public TGLBaseControl {
   explicit TGLButton(std::string name = {})
       : TGLBaseControl(TObjectKind::button, std::move(name)) {}
   std::string GuiLayoutNamePressed;
-  // The next three are kept as the form's record; nothing reads them: a focused button looks
-  // like any other, and buttons are neither grouped nor latched.
+  // The next three are kept as the form's record; nothing reads them: buttons are neither
+  // grouped nor latched, and the caption keeps its colour when focused.
   glm::vec4 FocusedColor{0.0f, 0.0f, 0.0f, 1.0f};
   int Group = -1;
   bool AllowUp = false;
   bool Pressed = false;
+  // Chosen from the keyboard: drawn like a pressed button, so the player sees which one the
+  // keyboard will press.
+  bool Focused = false;
 
  protected:
   void HandleMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

@@ -60,6 +60,9 @@ class TGLFullScreenViewer {
   std::function<void(TMouseButton, TShiftState, int x, int y)> OnMouseDown;
   std::function<void(TShiftState, int x, int y)> OnMouseMove;
   std::function<void(TMouseButton, TShiftState, int x, int y)> OnMouseUp;
+  // Keys carry the codes of engine/key_codes.h. A key held down repeats its key-down event with
+  // `repeat` set.
+  std::function<void(int key, TShiftState, bool repeat)> OnKeyDown;
   std::function<void(int key, TShiftState)> OnKeyUp;
   // The window was asked to close (by the window system).
   std::function<void()> OnCloseRequest;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "engine/draw_data.h"
+#include "engine/key_codes.h"
 #include "gl/renderer.h"
 #include "sdl/program_binary_files.h"
 #include "sdl/video_driver_choice.h"
@@ -49,6 +50,34 @@ bool ToMouseButton(Uint8 sdlButton, TMouseButton& button, TShiftState& flag) {
     default:
       return false;
   }
+}
+
+// The virtual key code of an SDL key; 0 for keys the form has no use for.
+int ToVirtualKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_TAB:
+      return vkTab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return vkReturn;
+    case SDLK_ESCAPE:
+      return vkEscape;
+    case SDLK_SPACE:
+      return vkSpace;
+    case SDLK_LEFT:
+      return vkLeft;
+    case SDLK_UP:
+      return vkUp;
+    case SDLK_RIGHT:
+      return vkRight;
+    case SDLK_DOWN:
+      return vkDown;
+    default:
+      break;
+  }
+  if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<int>(key);
+  return vkNone;
 }
 
 TShiftState HeldButtons(Uint32 sdlState) {
@@ -174,6 +203,8 @@ void TSdlViewerBackend::EnsureVideo() {
     try {
       StartSdlVideo(allowOffscreenDriver_);
       videoStarted_ = true;
+      // The screen the form lays out for is the window as it will open.
+      choice_ = FitWindowToDisplay(choice_);
     } catch (const std::runtime_error& e) {
       if (!TakeNextDriver(e)) throw;
     }
@@ -316,14 +347,20 @@ void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
         break;
       case SDL_KEYDOWN:
         // Window or full screen is the window system's business: the form never sees F11.
-        if (e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0) {
-          window_.ToggleFullScreen();
-          TakeWindowSize(viewer);
+        if (e.key.keysym.sym == SDLK_F11) {
+          if (e.key.repeat == 0) {
+            window_.ToggleFullScreen();
+            TakeWindowSize(viewer);
+          }
+          break;
+        }
+        if (viewer.OnKeyDown) {
+          viewer.OnKeyDown(ToVirtualKey(e.key.keysym.sym), Modifiers(), e.key.repeat != 0);
         }
         break;
       case SDL_KEYUP:
         if (e.key.keysym.sym == SDLK_F11) break;
-        if (viewer.OnKeyUp) viewer.OnKeyUp(static_cast<int>(e.key.keysym.sym), Modifiers());
+        if (viewer.OnKeyUp) viewer.OnKeyUp(ToVirtualKey(e.key.keysym.sym), Modifiers());
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||

@@ -5,10 +5,13 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
+#include "build_config.h"
 #include "sdl/video_driver_choice.h"
 
 namespace vantrel {
@@ -26,6 +29,10 @@ void StartSdlVideo(bool allowOffscreenDriver) {
   if (!allowOffscreenDriver && !DisplayNamed() && !EnvironmentSets("SDL_VIDEODRIVER")) {
     throw std::runtime_error(kNoDisplay);
   }
+  // The window's class on X11 and its app id on Wayland name the desktop entry, so that docks
+  // show its icon; read by SDL from the environment, where a user's own choice stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", kApplicationId, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(kNoDisplay);
   // Without an X server SDL may settle for a driver that shows nothing; the player must hear
   // that there is no display rather than see a program that runs invisibly.
@@ -56,13 +63,40 @@ void SdlDesktopMode(int& width, int& height, int& bitsPerPixel, int display, int
   if (refreshHz != nullptr) *refreshHz = mode.refresh_rate;
 }
 
+void FitWindowSize(int& width, int& height, int areaWidth, int areaHeight) {
+  if (areaWidth <= 0 || areaHeight <= 0 || (width <= areaWidth && height <= areaHeight)) return;
+  // Scaled by the tighter of the two ratios, in integers: rounding down keeps both inside.
+  const long long w = width, h = height;
+  if (w * areaHeight > h * areaWidth) {
+    height = static_cast<int>(std::max(1LL, h * areaWidth / w));
+    width = areaWidth;
+  } else {
+    width = static_cast<int>(std::max(1LL, w * areaHeight / h));
+    height = areaHeight;
+  }
+}
+
+TWindowChoice FitWindowToDisplay(const TWindowChoice& choice) {
+  SDL_Rect usable{};
+  if (!choice.windowed || SDL_GetDisplayUsableBounds(choice.display, &usable) != 0) return choice;
+  TWindowChoice fitted = choice;
+  FitWindowSize(fitted.width, fitted.height, usable.w, usable.h);
+  if (fitted.width != choice.width || fitted.height != choice.height) {
+    std::fprintf(stderr,
+                 "vantrel: a %dx%d window does not fit the display's usable %dx%d; it opens at "
+                 "%dx%d\n",
+                 choice.width, choice.height, usable.w, usable.h, fitted.width, fitted.height);
+  }
+  return fitted;
+}
+
 TGLWindow::~TGLWindow() {
   Close();
 }
 
 void TGLWindow::Open(const char* title, int glMajor, int glMinor, const TWindowChoice& choice) {
   Close();
-  choice_ = choice;
+  choice_ = FitWindowToDisplay(choice);
   // Full screen, the window covers the display at its own mode: at the display's origin and at
   // its size, as a window without a manager covers the screen only then.
   int w = 0, h = 0, bpp = 0;
@@ -82,7 +116,7 @@ void TGLWindow::Open(const char* title, int glMajor, int glMinor, const TWindowC
 
   if (choice.windowed) {
     const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(choice.display));
-    window_ = SDL_CreateWindow(title, centred, centred, choice.width, choice.height,
+    window_ = SDL_CreateWindow(title, centred, centred, choice_.width, choice_.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
   } else {
     window_ = SDL_CreateWindow(title, bounds.x, bounds.y, w, h,

@@ -27,6 +27,15 @@ struct TWindowChoice {
   int display = 0;
 };
 
+// The largest size of the same shape as width x height that fits inside areaWidth x areaHeight,
+// or the size itself when it fits (never below 1 x 1).
+void FitWindowSize(int& width, int& height, int areaWidth, int areaHeight);
+
+// A window larger than its display's usable area (the desktop less its panels) fitted into it by
+// FitWindowSize, with a note on standard error; full screen and fitting choices come back as
+// they are. Needs SDL's video subsystem started.
+TWindowChoice FitWindowToDisplay(const TWindowChoice& choice);
+
 class TGLWindow {
  public:
   TGLWindow() = default;

@@ -51,6 +51,45 @@ def colour_near(a, b, tolerance):
     return all(abs(p - q) <= tolerance for p, q in zip(a, b))
 
 
+# --- what a cell's centre pixel shows --------------------------------------------------------
+
+def classify(rgb):
+    r, g, b = rgb
+    if b > 150 and r < 70 and g < 70:
+        return "hit"
+    grey = max(rgb) - min(rgb) < 24
+    if grey and max(rgb) >= 150:
+        return "water"
+    if grey and 30 <= max(rgb) < 120:
+        return "miss"
+    if r > 110 and g > 110 and b < 0.6 * min(r, g):
+        return "small"
+    if g > 60 and g > 1.6 * r and g > 1.6 * b:
+        return "medium"
+    if r > 60 and b > 80 and r > 1.5 * g and b > 1.5 * g:
+        return "large"
+    if r > 110 and g < 0.4 * r and b < 0.4 * r:
+        return "gigantic"
+    return "other"
+
+
+SHIP_CLASSES = ("small", "medium", "large", "gigantic")
+
+
+def read_cell_pixels(game_dir, width, height):
+    """The screen pixel of each cell's centre, (X, Y) -> (x, y), from the program's own camera
+    and projection at this screen size."""
+    table = subprocess.run([os.path.join(game_dir, "vantrel"), f"--cell-pixels={width}x{height}"],
+                           check=True, stdout=subprocess.PIPE, text=True).stdout
+    cell = {}
+    for line in table.splitlines():
+        X, Y, x, y = map(int, line.split())
+        cell[(X, Y)] = (x, y)
+    if len(cell) != 144:
+        raise TestFailure(f"--cell-pixels gave {len(cell)} cells, not 144")
+    return cell
+
+
 class _XImage(ctypes.Structure):
     # The leading fields of Xlib's XImage, up to the colour masks.
     _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),

@@ -209,6 +209,13 @@ count_colour() {
       END { print n + 0 }'
 }
 
+# Prints "WxH" of a PNG file from its header, or "not a PNG".
+png_size() {
+  python3 -c 'import struct, sys
+d = open(sys.argv[1], "rb").read(24)
+print("%dx%d" % struct.unpack(">II", d[16:24]) if d[:8] == b"\x89PNG\r\n\x1a\n" else "not a PNG")' "$1"
+}
+
 click() {
   xdotool mousemove "$1" "$2" click "${3:-1}"
 }

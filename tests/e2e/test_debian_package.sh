@@ -29,6 +29,10 @@ for f in usr/games/vantrel usr/share/games/vantrel/data/GUI/DefaultSkin.bmp \
   usr/share/icons/hicolor/scalable/apps/io.github.vantrel.Vantrel.svg; do
   [ -f "$root/$f" ] || fail "the package lacks /$f"
 done
+for size in 48 128 256; do
+  png="$root/usr/share/icons/hicolor/${size}x${size}/apps/io.github.vantrel.Vantrel.png"
+  [ "$(png_size "$png")" = "${size}x${size}" ] || fail "the package lacks the ${size} pixel icon"
+done
 [ "$("$root/usr/games/vantrel" --version)" = "vantrel $version" ] || fail "the packaged --version"
 
 # Played from another folder that holds a data/ of its own: a skin picture that cannot be read.

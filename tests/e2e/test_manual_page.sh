@@ -23,4 +23,14 @@ options=$(sed -n '/^OPTIONS/,/^[A-Z]/p' <<<"$shown")
 for option in $("$GAME_BINARY" --help | grep -o -- '--[a-z-]*' | sort -u); do
   grep -q -- "$option" <<<"$options" || fail "the page does not describe $option"
 done
+# Every option with a value is shown in its --name=VALUE form.
+for option in --window --display --screenshots --cell-pixels; do
+  grep -q -- "^ *$option\[\?=" <<<"$options" || fail "the page does not show $option="
+done
+# The environment the game and SDL read.
+environment=$(sed -n '/^ENVIRONMENT/,/^FILES/p' <<<"$shown")
+for variable in DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_VIDEO_X11_WMCLASS XDG_DATA_HOME \
+  XDG_CACHE_HOME VANTREL_TIME_SCALE VANTREL_UNPACED; do
+  grep -q "^ *$variable" <<<"$environment" || fail "ENVIRONMENT does not name $variable"
+done
 echo "ok"

@@ -14,7 +14,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import TestFailure, colour_near, run  # noqa: E402
+from e2e_support import (SHIP_CLASSES, TestFailure, classify, colour_near,  # noqa: E402
+                         read_cell_pixels, run)
 
 GAME, WIDTH, HEIGHT = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 INSTALLED = "--installed" in sys.argv[4:]
@@ -48,31 +49,6 @@ POINTS = {"small": 20, "medium": 40, "large": 60, "gigantic": 80}
 FLEET_POINTS = 5 * 20 + 3 * 2 * 40 + 2 * 3 * 60 + 4 * 80  # 1020
 
 
-# --- what a cell's centre pixel shows --------------------------------------------------------
-
-def classify(rgb):
-    r, g, b = rgb
-    if b > 150 and r < 70 and g < 70:
-        return "hit"
-    grey = max(rgb) - min(rgb) < 24
-    if grey and max(rgb) >= 150:
-        return "water"
-    if grey and 30 <= max(rgb) < 120:
-        return "miss"
-    if r > 110 and g > 110 and b < 0.6 * min(r, g):
-        return "small"
-    if g > 60 and g > 1.6 * r and g > 1.6 * b:
-        return "medium"
-    if r > 60 and b > 80 and r > 1.5 * g and b > 1.5 * g:
-        return "large"
-    if r > 110 and g < 0.4 * r and b < 0.4 * r:
-        return "gigantic"
-    return "other"
-
-
-SHIP_CLASSES = ("small", "medium", "large", "gigantic")
-
-
 def main(s):
     global WIDTH, HEIGHT
     s.start_xvfb(*(WINDOW_SCREEN if WINDOWED else (WIDTH, HEIGHT)))
@@ -91,15 +67,8 @@ def main(s):
     cell = {}
 
     def take_cell_pixels():
-        table = subprocess.run([os.path.join(s.game_dir, "vantrel"), "--cell-pixels",
-                                f"{WIDTH}x{HEIGHT}"], check=True, stdout=subprocess.PIPE,
-                               text=True).stdout
         cell.clear()
-        for line in table.splitlines():
-            X, Y, x, y = map(int, line.split())
-            cell[(X, Y)] = (x, y)
-        if len(cell) != 144:
-            raise TestFailure(f"--cell-pixels gave {len(cell)} cells, not 144")
+        cell.update(read_cell_pixels(s.game_dir, WIDTH, HEIGHT))
     take_cell_pixels()
 
     def shows(shot, X, Y):

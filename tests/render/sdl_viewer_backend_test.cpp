@@ -60,6 +60,9 @@ class EventTest : public RenderTest {
     };
     viewer_->OnMouseMove = [this](TShiftState s, int x, int y) { Log("move", s, x, y); };
     viewer_->OnKeyUp = [this](int key, TShiftState s) { Log("key", s, key, 0); };
+    viewer_->OnKeyDown = [this](int key, TShiftState s, bool repeat) {
+      Log(repeat ? "key down again" : "key down", s, key, 0);
+    };
     viewer_->OnCloseRequest = [this] { log_.push_back("close"); };
   }
   void TearDown() override { SDL_SetModState(KMOD_NONE); }
@@ -97,6 +100,13 @@ class EventTest : public RenderTest {
     e.key.keysym.sym = key;
     SDL_PushEvent(&e);
   }
+  static void PushKeyDown(SDL_Keycode key, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&e);
+  }
 
   std::vector<std::string> log_;
 };
@@ -116,6 +126,27 @@ TEST_F(EventTest, WindowEventsReachTheViewersHandlers) {
   const std::vector<std::string> expected = {
       "down L [l] 10,20", "move [lr] 30,40", "up L [r] 31,41",
       "down M [rm] 5,6",  "key [] 27,0",     "close",
+  };
+  EXPECT_EQ(log_, expected);
+}
+
+// The form sees virtual key codes: Escape 27, Return 13, arrows 37 to 40, letters as capitals.
+TEST_F(EventTest, KeysReachTheViewerAsVirtualKeyCodes) {
+  PushKeyDown(SDLK_TAB);
+  for (SDL_Keycode key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_LEFT, SDLK_UP, SDLK_RIGHT,
+                          SDLK_DOWN, SDLK_r, SDLK_F1}) {
+    PushKeyDown(key);
+  }
+  PushKeyDown(SDLK_DOWN, true);
+  PushKeyUp(SDLK_r);
+  // Shift held: Shift+Tab goes back through the menu.
+  SDL_SetModState(KMOD_LSHIFT);
+  viewer_->RenderAndPump();
+
+  const std::vector<std::string> expected = {
+      "key down [S] 9,0",  "key down [S] 13,0", "key down [S] 13,0",       "key down [S] 32,0",
+      "key down [S] 37,0", "key down [S] 38,0", "key down [S] 39,0",       "key down [S] 40,0",
+      "key down [S] 82,0", "key down [S] 0,0",  "key down again [S] 40,0", "key [S] 82,0",
   };
   EXPECT_EQ(log_, expected);
 }

@@ -66,6 +66,11 @@ void TFormHarness::ClickCell(int X, int Y, TMouseButton button) {
   form->GLSceneViewerMouseUp(button, 0, p.x, p.y);
 }
 
+void TFormHarness::PressKey(int key, TShiftState shift) {
+  form->GLSceneViewerKeyDown(key, shift, false);
+  form->GLSceneViewerKeyUp(key, shift);
+}
+
 void ClickTestFleet(const std::function<void(int, int)>& clickCell,
                     const std::function<void()>& frame) {
   for (int x : {1, 3, 5, 7, 9}) clickCell(x, 1);

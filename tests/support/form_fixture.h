@@ -89,6 +89,8 @@ struct TFormHarness {
   void StartGame();
   // Moves the mouse onto cell (X, Y), presses and releases the button there.
   void ClickCell(int X, int Y, TMouseButton button = TMouseButton::mbLeft);
+  // A key pressed and released, as the window delivers it.
+  void PressKey(int key, TShiftState shift = 0);
   // From the menu to the battle: a whole fleet placed by clicks (small ships in row 1, medium
   // from (1, 3), (1, 5), (1, 7), large centred on (6, 3) and (6, 5), gigantic from (9, 9) back to
   // (6, 9)), and the frame that ends the placement.

@@ -41,6 +41,12 @@ TEST(CommandLine, AcceptedLines) {
   ASSERT_TRUE(pixels);
   EXPECT_EQ(pixels->cellPixelsWidth, 1920);
   EXPECT_EQ(pixels->cellPixelsHeight, 1080);
+
+  auto gnu = Parse({"--demo", "--screenshots=/tmp/a=b", "--cell-pixels=800x600"}, error);
+  ASSERT_TRUE(gnu) << error;
+  EXPECT_EQ(gnu->screenshotFolder, "/tmp/a=b");
+  EXPECT_EQ(gnu->cellPixelsWidth, 800);
+  EXPECT_EQ(gnu->cellPixelsHeight, 600);
   EXPECT_FALSE(none->window);
   EXPECT_EQ(none->display, 0);
   EXPECT_FALSE(none->version);
@@ -59,6 +65,12 @@ TEST(CommandLine, WindowSizeDisplayAndVersion) {
       {{"--window", "640x480", "--display", "1"}, true, 640, 480, 1, false, false},
       {{"--display", "2", "--demo"}, false, 1024, 768, 2, true, false},
       {{"--version"}, false, 1024, 768, 0, false, true},
+      // The GNU forms, alone and mixed with the separate ones.
+      {{"--window=800x600"}, true, 800, 600, 0, false, false},
+      {{"--display=1"}, false, 1024, 768, 1, false, false},
+      {{"--window=640x480", "--display", "3"}, true, 640, 480, 3, false, false},
+      {{"--window", "--display=2"}, true, 1024, 768, 2, false, false},
+      {{"--display=0", "--window=16384x16384", "--demo"}, true, 16384, 16384, 0, true, false},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -107,6 +119,17 @@ TEST(CommandLine, RefusedLinesSayWhy) {
       {{"--display", "-1"}, "display number"},
       {{"--display", "one"}, "display number"},
       {{"--display", "1x"}, "display number"},
+      {{"--window="}, "--window takes a size such as 800x600"},
+      {{"--window=big"}, "--window takes a size such as 800x600"},
+      {{"--window=800x600x2"}, "--window takes a size such as 800x600"},
+      {{"--display="}, "--display needs a display number"},
+      {{"--display=256"}, "--display needs a display number"},
+      {{"--cell-pixels="}, "--cell-pixels needs a screen size"},
+      {{"--screenshots=", "--demo"}, "--screenshots needs a folder"},
+      {{"--demo=yes"}, "--demo takes no value"},
+      {{"--version=2"}, "--version takes no value"},
+      {{"--fast=1"}, "unknown option --fast "},
+      {{"-h=1"}, "unknown option -h=1"},
   };
   for (const auto& c : cases) {
     std::string error;

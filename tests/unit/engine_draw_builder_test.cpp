@@ -3,6 +3,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/draw_builder.h"
+#include "engine/error_report.h"
 #include "engine/fire_fx.h"
 #include "engine/gui.h"
 #include "engine/viewer.h"
@@ -257,6 +258,45 @@ TEST_F(DrawBuilder, AFlameStandsOnItsCarrierWhileItBurnsAndOnlyItsPlaceIsDrawnAg
   EXPECT_LT(next.damage[0].Area(), 1024 * 768 / 50);
   cube_->Visible = false;
   EXPECT_TRUE(Build().flames.empty());
+}
+
+// A button focused from the keyboard is drawn with the pressed face, and only its own rectangle
+// is drawn again; unfocused it has the face it had.
+TEST_F(DrawBuilder, AFocusedButtonShowsThePressedFaceAndDamagesItsRectangleOnly) {
+  struct TQuiet final : IErrorReport {
+    void Report(const std::string&) override {}
+  } quiet;
+  TGLGuiLayout gui;
+  AddDefaultSkinComponents(gui);
+  gui.SkinFileName = "no such skin.bmp";  // plain faces, one colour each
+  gui.ErrorReport = &quiet;
+  auto* button = root_.AddNewChild<TGLButton>();
+  button->GuiLayout = &gui;
+  button->GuiLayoutName = "button_up";
+  button->GuiLayoutNamePressed = "button_down";
+  button->SetLeft(384);
+  button->SetTop(309);
+  button->SetWidth(150);
+  button->SetHeight(50);
+  const auto face = [&] {
+    const TDrawData& d = Build();
+    EXPECT_EQ(d.quads.size(), 1u);
+    return d.quads.empty() ? glm::vec4(0.0f) : d.quads.back().color;
+  };
+  const glm::vec4 up{0.88f, 0.92f, 0.96f, 1.0f}, down{0.62f, 0.69f, 0.78f, 1.0f};
+  EXPECT_EQ(face(), up);
+  button->Focused = true;
+  EXPECT_EQ(face(), down);
+  ASSERT_FALSE(data_.fullRedraw);
+  ASSERT_FALSE(data_.damage.empty());
+  for (const TScreenRect& r : data_.damage) {
+    EXPECT_GE(r.x0, 384 - 2);
+    EXPECT_LE(r.x1, 534 + 2);
+    EXPECT_GE(r.y0, 309 - 2);
+    EXPECT_LE(r.y1, 359 + 2);
+  }
+  button->Focused = false;
+  EXPECT_EQ(face(), up);
 }
 
 }  // namespace
