@@ -69,6 +69,16 @@ std::optional<TCommandLine> ParseCommandLine(int argc, const char* const* argv,
       }
       ++i;
       line.display = n;
+    } else if (arg == "--scale" || arg.substr(0, 8) == "--scale=") {
+      const bool joined = arg.size() > 7;
+      const std::string_view value =
+          joined ? arg.substr(8) : (hasValue ? std::string_view(argv[i + 1]) : std::string_view());
+      line.scale = ParseUiScale(value);
+      if (!line.scale) {
+        error = "--scale needs a number from 1 to 4 in steps of 0.25, such as 2 or 1.5";
+        return std::nullopt;
+      }
+      if (!joined) ++i;
     } else if (arg == "--version") {
       line.version = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -86,12 +96,15 @@ std::optional<TCommandLine> ParseCommandLine(int argc, const char* const* argv,
 }
 
 const char* UsageText() {
-  return "Usage: vantrel [--window [WxH]] [--display N] [--demo [--screenshots FOLDER]]\n"
+  return "Usage: vantrel [--window [WxH]] [--display N] [--scale N]\n"
+         "               [--demo [--screenshots FOLDER]]\n"
          "       vantrel --cell-pixels WxH | --version | --help\n"
          "  (no option)           play full screen on the first display; Escape quits\n"
          "  --window [WxH]        play in a resizable window (1024x768 when no size is given);\n"
          "                        F11 switches between window and full screen\n"
          "  --display N           play on display N, counted from 0\n"
+         "  --scale N             draw the controls and texts N times as large, N from 1 to 4\n"
+         "                        in steps of 0.25 (default: the desktop's scale)\n"
          "  --demo                watch the computer play a whole game for you; Escape quits\n"
          "  --screenshots FOLDER  with --demo: save menu.png, placement.png, battle.png and\n"
          "                        game-over.png into FOLDER, then end\n"

@@ -12,6 +12,7 @@
 #include "engine/bitmap_font.h"
 #include "engine/overlay_quad.h"
 #include "engine/scene_object.h"
+#include "engine/ui_scale.h"
 
 namespace vantrel {
 
@@ -82,6 +83,9 @@ class TGLGuiLayout {
   bool ReadsWorkingFolder = false;
   // Where an unusable skin picture is reported; standard error when none is set.
   IErrorReport* ErrorReport = nullptr;
+  // Each element is drawn at its own size times this factor, and the captions' offsets grow
+  // with it.
+  TUiScale Scale;
 
   // The skin picture, or nullptr when it could not be read (reported once).
   const TGLImage* Skin();

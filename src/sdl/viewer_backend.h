@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "engine/ui_scale.h"
 #include "engine/viewer.h"
 #include "sdl/frame_pacer.h"
 #include "sdl/window.h"
@@ -44,6 +46,10 @@ class TSdlViewerBackend final : public IViewerBackend {
   // compiles.
   void SetProgramBinaryFolder(std::string folder);
   TFramePacer& Pacer() { return pacer_; }
+  // The scale for the controls and texts: `asked` (the command line's) where given, else the
+  // desktop's (ChooseUiScale). Opens the window, which the viewer takes over at Open, to see
+  // how many pixels its drawable has; throws as Open does.
+  TUiScale UiScale(std::optional<TUiScale> asked);
   ~TSdlViewerBackend() override;
   TSdlViewerBackend(const TSdlViewerBackend&) = delete;
   TSdlViewerBackend& operator=(const TSdlViewerBackend&) = delete;
@@ -78,6 +84,10 @@ class TSdlViewerBackend final : public IViewerBackend {
   int glMajor_;
   int glMinor_;
   void EnsureVideo();
+  // Opens the window and its renderer unless they are open.
+  void EnsureWindow();
+  // A pointer position from the window's units into the drawable's pixels.
+  void ToPixels(int& x, int& y) const;
 
   void TakeWindowSize(TGLFullScreenViewer& viewer);
 
