@@ -64,6 +64,11 @@ constexpr TOption kOptions[] = {
      }},
     {"--display", TValueUse::required, "needs a display number from 0",
      [](TCommandLine& line, std::string_view value) { return ParseDisplay(value, line.display); }},
+    {"--scale", TValueUse::required, "needs a number from 1 to 4 in steps of 0.25, such as 2 or 1.5",
+     [](TCommandLine& line, std::string_view value) {
+       line.scale = ParseUiScale(value);
+       return line.scale.has_value();
+     }},
     {"--version", TValueUse::none, "",
      [](TCommandLine& line, std::string_view) { return line.version = true; }},
     {"--help", TValueUse::none, "",
@@ -127,13 +132,16 @@ std::optional<TCommandLine> ParseCommandLine(int argc, const char* const* argv,
 }
 
 const char* UsageText() {
-  return "Usage: vantrel [--window[=WxH]] [--display=N] [--demo [--screenshots=FOLDER]]\n"
+  return "Usage: vantrel [--window[=WxH]] [--display=N] [--scale=N]\n"
+         "               [--demo [--screenshots=FOLDER]]\n"
          "       vantrel --cell-pixels=WxH | --version | --help\n"
          "  (no option)           play full screen on the first display; Escape quits\n"
          "  --window[=WxH]        play in a resizable window (1024x768 when no size is given,\n"
          "                        at most the display's usable area); F11 switches between\n"
          "                        window and full screen\n"
          "  --display=N           play on display N, counted from 0\n"
+         "  --scale=N             draw the controls and texts N times as large, N from 1 to 4\n"
+         "                        in steps of 0.25 (default: the desktop's scale)\n"
          "  --demo                watch the computer play a whole game for you; Escape quits\n"
          "  --screenshots=FOLDER  with --demo: save menu.png, placement.png, battle.png and\n"
          "                        game-over.png into FOLDER, then end\n"

@@ -1,9 +1,11 @@
-// The program's command line: window or full screen and the display, the demo, its screenshots,
-// the version, and the cell-pixel table for tests.
+// The program's command line: window or full screen and the display, the scale of the controls,
+// the demo, its screenshots, the version, and the cell-pixel table for tests.
 #pragma once
 
 #include <optional>
 #include <string>
+
+#include "engine/ui_scale.h"
 
 namespace vantrel {
 
@@ -23,6 +25,8 @@ struct TCommandLine {
   int windowHeight = 768;
   // The display (monitor) to play on, counted from 0.
   int display = 0;
+  // The size of the controls and texts, in place of the desktop's scale.
+  std::optional<TUiScale> scale;
 };
 
 // Reads argv; on a bad command line returns nullopt with a one-line `error` for the user.

@@ -21,7 +21,7 @@ TForm1::TForm1(TFormEnvironment env)
       errors_(*env.errors),
       scoreStore_(*env.scoreStore),
       scoreFolder_(std::move(env.scoreFolder)) {
-  BuildFormScene(*this);
+  BuildFormScene(*this, env.uiScale);
   statsText_.reserve(kTextRoom);
   txtStats->Text.reserve(kTextRoom);
   txtInfo->Text.reserve(kTextRoom);

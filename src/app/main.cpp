@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     if (const std::string cache = ChooseCacheFolder(); !cache.empty()) {
       backend->SetProgramBinaryFolder(cache);
     }
+    env.uiScale = backend->UiScale(options->scale);
     env.viewerBackend = std::move(backend);
     // The demo's scores stay in memory: it never touches the player's list.
     env.scoreStore = options->demo ? static_cast<IScoreStore*>(&demoScores) : &playerScores;

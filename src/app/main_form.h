@@ -31,6 +31,8 @@ struct TFormEnvironment {
   IScoreStore* scoreStore = nullptr;
   // The folder of the executable, where score.txt lives.
   std::string scoreFolder;
+  // The size of the controls and texts on the screen (the desktop's scale).
+  TUiScale uiScale;
 };
 
 class TForm1 : public TGameState, public TFormScene {

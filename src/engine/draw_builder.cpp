@@ -470,14 +470,16 @@ void TDrawDataBuilder::CollectOverlay(TGLBaseSceneObject* object) {
   auto* control = static_cast<TGLBaseControl*>(object);
   const glm::vec2 topLeft{control->Left(), control->Top()};
   const glm::vec2 size{control->Width(), control->Height()};
+  // The captions' offsets grow with the skin.
+  const TUiScale scale = control->GuiLayout != nullptr ? control->GuiLayout->Scale : TUiScale();
   if (object->Kind() == TObjectKind::label) {
     if (control->BitmapFont == nullptr) return;
     const float y =
         control->Top() +
         (control->Height() - static_cast<float>(control->BitmapFont->CharHeight())) / 2.0f -
-        TGLLabel::kCaptionRaise;
+        scale.Px(TGLLabel::kCaptionRaise);
     AddText(control, 0, control->BitmapFont, control->Caption,
-            {control->Left() + TGLLabel::kCaptionIndent, y}, control->DefaultColor);
+            {control->Left() + scale.Px(TGLLabel::kCaptionIndent), y}, control->DefaultColor);
     return;
   }
   const std::string* skinName = &control->GuiLayoutName;
@@ -497,8 +499,8 @@ void TDrawDataBuilder::CollectOverlay(TGLBaseSceneObject* object) {
       control->GuiLayout->CenterRegion(*skinName, topLeft, size, centerTopLeft, centerSize);
     }
     const glm::vec2 extent = control->BitmapFont->TextExtent(control->Caption);
-    const glm::vec2 origin =
-        centerTopLeft + 0.5f * (centerSize - extent) - glm::vec2(0.0f, TGLButton::kCaptionRaise);
+    const glm::vec2 origin = centerTopLeft + 0.5f * (centerSize - extent) -
+                             glm::vec2(0.0f, scale.Px(TGLButton::kCaptionRaise));
     AddText(control, 1, control->BitmapFont, control->Caption, origin, control->DefaultColor);
   }
 }

@@ -13,6 +13,7 @@
 #include "engine/input_events.h"
 #include "engine/overlay_quad.h"
 #include "engine/scene_object.h"
+#include "engine/ui_scale.h"
 
 namespace vantrel {
 
@@ -73,6 +74,9 @@ class TGLGuiLayout {
   IErrorReport* ErrorReport = nullptr;
   // Through which the skin picture is read; the real files when none is set.
   IFileLayer* Files = nullptr;
+  // Each element is drawn at its own size times this factor, and the captions' offsets grow
+  // with it.
+  TUiScale Scale;
 
   // The skin picture, or nullptr when it could not be read (reported once).
   const TGLImage* Skin();

@@ -24,24 +24,25 @@ void AddComponent(TGLGuiLayout& layout, const std::string& name,
   layout.Components[name].Elements.assign(elements);
 }
 
-// The nine regions' element sizes of one component; a missing element counts as 0 x 0.
+// The nine regions' element sizes of one component on screen; a missing element counts as 0 x 0.
 struct TNine {
   std::array<const TGUIElement*, 9> element{};
+  TUiScale scale;
 
-  explicit TNine(const TGUIComponent& c) {
+  TNine(const TGUIComponent& c, TUiScale s) : scale(s) {
     for (const TGUIElement& e : c.Elements) element[static_cast<std::size_t>(e.Align)] = &e;
   }
   glm::vec2 Size(TGUIAlignment a) const {
     const TGUIElement* e = element[static_cast<std::size_t>(a)];
-    return e == nullptr ? glm::vec2(0.0f) : ElementSize(*e);
+    return e == nullptr ? glm::vec2(0.0f) : scale.Px(1.0f) * ElementSize(*e);
   }
 };
 
-// Repeats `e` at its own size over `region` (from its top-left corner), cutting the last
-// repetition in each direction at the region's edge and everything at `clip`.
-void TileRegion(const TGUIElement& e, glm::vec2 r0, glm::vec2 r1, glm::vec2 clip0, glm::vec2 clip1,
-                std::vector<TOverlayQuad>& out) {
-  const glm::vec2 size = ElementSize(e);
+// Repeats `e` at its own size times `scale` over `region` (from its top-left corner), cutting
+// the last repetition in each direction at the region's edge and everything at `clip`.
+void TileRegion(const TGUIElement& e, TUiScale scale, glm::vec2 r0, glm::vec2 r1, glm::vec2 clip0,
+                glm::vec2 clip1, std::vector<TOverlayQuad>& out) {
+  const glm::vec2 size = scale.Px(1.0f) * ElementSize(e);
   if (size.x <= 0.0f || size.y <= 0.0f) return;
   const glm::vec2 lo = glm::max(r0, clip0);
   const glm::vec2 hi = glm::min(r1, clip1);
@@ -53,8 +54,10 @@ void TileRegion(const TGUIElement& e, glm::vec2 r0, glm::vec2 r1, glm::vec2 clip
       const glm::vec2 tile(x, y);
       const glm::vec2 p0 = glm::max(tile, lo);
       const glm::vec2 p1 = glm::min(tile + size, hi);
-      // One picture pixel per screen pixel, so a cut tile keeps the matching part of the UVs.
-      out.push_back({p0, p1, e.TopLeft + (p0 - tile), e.TopLeft + (p1 - tile), glm::vec4(1.0f)});
+      // A cut tile keeps the matching part of the UVs: `scale` screen pixels a picture pixel.
+      const float perTexel = scale.Px(1.0f);
+      out.push_back({p0, p1, e.TopLeft + (p0 - tile) / perTexel, e.TopLeft + (p1 - tile) / perTexel,
+                     glm::vec4(1.0f)});
     }
   }
 }
@@ -161,7 +164,7 @@ void TGLGuiLayout::TileComponent(const std::string& name, glm::vec2 topLeft, glm
   }
 
   using A = TGUIAlignment;
-  const TNine nine(it->second);
+  const TNine nine(it->second, Scale);
   const glm::vec2 tl = nine.Size(A::topLeft), tr = nine.Size(A::topRight);
   const glm::vec2 bl = nine.Size(A::bottomLeft), br = nine.Size(A::bottomRight);
   const float top = nine.Size(A::top).y, bottom = nine.Size(A::bottom).y;
@@ -188,7 +191,7 @@ void TGLGuiLayout::TileComponent(const std::string& name, glm::vec2 topLeft, glm
     const TGUIElement* e = nine.element[static_cast<std::size_t>(r.align)];
     if (e == nullptr) continue;
     if (InsidePicture(*e, *skin)) {
-      TileRegion(*e, r.p0, r.p1, c0, c1, out);
+      TileRegion(*e, Scale, r.p0, r.p1, c0, c1, out);
     } else {
       PlainRegion(r.p0, r.p1, c0, c1, PlainColor(name), out);
     }
@@ -202,7 +205,7 @@ void TGLGuiLayout::CenterRegion(const std::string& name, glm::vec2 topLeft, glm:
   const auto it = Components.find(name);
   if (it == Components.end()) return;
   using A = TGUIAlignment;
-  const TNine nine(it->second);
+  const TNine nine(it->second, Scale);
   const glm::vec2 lead(nine.Size(A::left).x, nine.Size(A::top).y);
   const glm::vec2 trail(nine.Size(A::right).x, nine.Size(A::bottom).y);
   centerTopLeft = topLeft + lead;

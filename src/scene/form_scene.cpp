@@ -48,13 +48,14 @@ TGLDummyCube* AddDummy(TGLBaseSceneObject& parent, const char* name, glm::vec3 p
   return d;
 }
 
+// Position and size are given at scale 1 and placed at the skin's scale.
 template <class TControl>
 TControl* AddControl(TGLBaseSceneObject& parent, const char* name, glm::vec2 position,
                      glm::vec2 size, TGLGuiLayout& gui, const char* skin) {
   auto* c = parent.AddNewChild<TControl>(name);
-  c->Position = {position.x, position.y, 0.0f};
-  c->SetWidth(size.x);
-  c->SetHeight(size.y);
+  c->Position = {gui.Scale.Px(position.x), gui.Scale.Px(position.y), 0.0f};
+  c->SetWidth(gui.Scale.Px(size.x));
+  c->SetHeight(gui.Scale.Px(size.y));
   c->GuiLayout = &gui;
   c->GuiLayoutName = skin;
   c->RedrawAtOnce = false;
@@ -135,12 +136,12 @@ void BuildComputerSea(TFormScene& s) {
 void BuildBottomPanel(TFormScene& s) {
   s.nmDn = AddControl<TGLPanel>(*s.pLayingCube, "nmDn", {0, 410}, {640, 105}, s.Gui, "panel");
   s.txtInfo = s.nmDn->AddNewChild<TGLHUDText>("txtInfo");
-  s.txtInfo->Position = {350, 10, 0};
+  s.txtInfo->Position = {s.UiScale.Px(350), s.UiScale.Px(10), 0};
   s.txtInfo->BitmapFont = s.cf2.get();
   s.txtInfo->Text = "Place Your Ships!";
   s.txtInfo->ModulateColor = {1, 0, 0, 1};
   s.txtStats = s.nmDn->AddNewChild<TGLHUDText>("txtStats");
-  s.txtStats->Position = {10, 0, 0};
+  s.txtStats->Position = {s.UiScale.Px(10), s.UiScale.Px(0), 0};
   s.txtStats->BitmapFont = s.WinFont2.get();
   s.txtStats->Text = "Place your Ships!";
   s.txtStats->ModulateColor = {0.439216f, 0.858824f, 0.576471f, 1};
@@ -224,12 +225,17 @@ void SetUpFireEffect(TFormScene& s) {
 
 }  // namespace
 
-void BuildFormScene(TFormScene& s) {
-  s.GLWindowsBitmapFont1 = std::make_unique<TGLWindowsBitmapFont>("MS Sans Serif", 19, false);
-  s.CaptionFont1 = std::make_unique<TGLWindowsBitmapFont>("MS Sans Serif", 32, true);
-  s.cf2 = std::make_unique<TGLWindowsBitmapFont>("MS Sans Serif", 32, true);
-  s.WinFont2 = std::make_unique<TGLWindowsBitmapFont>("MS Sans Serif", 13, false);
-  s.WinFont = std::make_unique<TGLWindowsBitmapFont>("MS Sans Serif", 11, false);
+void BuildFormScene(TFormScene& s, TUiScale scale) {
+  s.UiScale = scale;
+  const auto font = [scale](int charHeight, bool bold) {
+    return std::make_unique<TGLWindowsBitmapFont>("MS Sans Serif", scale.FontPx(charHeight), bold);
+  };
+  s.GLWindowsBitmapFont1 = font(19, false);
+  s.CaptionFont1 = font(32, true);
+  s.cf2 = font(32, true);
+  s.WinFont2 = font(13, false);
+  s.WinFont = font(11, false);
+  s.Gui.Scale = scale;
   s.Gui.SkinFileName = "data/GUI\\DefaultSkin.bmp";
   s.Gui.ReadsWorkingFolder = RunsBesideItsData("data");
   AddDefaultSkinComponents(s.Gui);

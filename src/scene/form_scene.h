@@ -7,6 +7,7 @@
 #include "engine/fire_fx.h"
 #include "engine/gui.h"
 #include "engine/scene_object.h"
+#include "engine/ui_scale.h"
 
 namespace vantrel {
 
@@ -21,6 +22,8 @@ class TGLScene {
 // tree, which owns the objects; the fonts, skin and fire manager are owned here.
 struct TFormScene {
   TGLScene GLScene1;
+  // How much larger than on an ordinary screen the controls, texts and fonts are.
+  TUiScale UiScale;
 
   // Lettering and skin of the on-screen controls.
   std::unique_ptr<TGLWindowsBitmapFont> GLWindowsBitmapFont1;
@@ -82,8 +85,9 @@ struct TFormScene {
   TGLCamera* GLCamera1 = nullptr;
 };
 
-// Builds the whole tree with its settings. Handlers are bound afterwards by the form.
-void BuildFormScene(TFormScene& scene);
+// Builds the whole tree with its settings, the controls, texts and fonts at `scale`. Handlers
+// are bound afterwards by the form.
+void BuildFormScene(TFormScene& scene, TUiScale scale = {});
 
 // Reads the skin picture and rasterises every font now, with the font libraries loaded once for
 // all of them and let go of afterwards, so that no frame has to and a picture that cannot be read

@@ -13,10 +13,11 @@ void Cover(TGLBaseControl& c, const TGLBaseControl& like) {
 }  // namespace
 
 void LayOutControls(TFormScene& s, float w, float h) {
+  const TUiScale& px = s.UiScale;
   s.GLPanel1->SetWidth(w);
   s.GLPanel1->SetHeight(h);
-  s.NewGame->SetTop(h / 2 - s.Scores->Height() / 2 - 50);
-  s.Exit->SetTop(h / 2 + s.Scores->Height() / 2 + 50);
+  s.NewGame->SetTop(h / 2 - s.Scores->Height() / 2 - px.Px(50));
+  s.Exit->SetTop(h / 2 + s.Scores->Height() / 2 + px.Px(50));
   s.Scores->SetTop(h / 2);
   // The buttons' left edge is half the height, not half the width.
   s.NewGame->SetLeft(h / 2);
@@ -25,9 +26,9 @@ void LayOutControls(TFormScene& s, float w, float h) {
   s.nmDn->SetTop(h - s.nmDn->Height());
   s.nmDn->SetWidth(w);
   Cover(*s.playingPanel, *s.nmDn);
-  s.txtInfo->Position.x = w / 2 - 200;
+  s.txtInfo->Position.x = w / 2 - px.Px(200);
   Cover(*s.placingPanel, *s.nmDn);
-  s.btnOkPlacing->SetTop(s.nmDn->Top() + 10);
+  s.btnOkPlacing->SetTop(s.nmDn->Top() + px.Px(10));
   s.btnOkPlacing->SetLeft(w / 2 - s.btnOkPlacing->Width() / 2);
 }
 

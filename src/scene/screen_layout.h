@@ -5,7 +5,8 @@
 
 namespace vantrel {
 
-// Places the controls for a viewer of w x h pixels; floating point throughout, nothing rounded.
+// Places the controls for a viewer of w x h pixels, their offsets at the scene's scale (sizes
+// come from the controls); floating point throughout, nothing rounded.
 void LayOutControls(TFormScene& s, float w, float h);
 
 }  // namespace vantrel

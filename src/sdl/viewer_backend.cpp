@@ -18,6 +18,7 @@
 #include "engine/draw_data.h"
 #include "engine/key_codes.h"
 #include "gl/renderer.h"
+#include "sdl/desktop_scale.h"
 #include "sdl/program_binary_files.h"
 #include "sdl/video_driver_choice.h"
 
@@ -221,7 +222,7 @@ bool TSdlViewerBackend::TakeNextDriver(const std::runtime_error& failure) {
   return true;
 }
 
-void TSdlViewerBackend::OpenWindow(TGLFullScreenViewer& viewer) {
+void TSdlViewerBackend::OpenWindow() {
   for (;;) {
     EnsureVideo();
     try {
@@ -232,7 +233,6 @@ void TSdlViewerBackend::OpenWindow(TGLFullScreenViewer& viewer) {
       if (!TakeNextDriver(e)) throw;
     }
   }
-  if (driver_ > 0) TakeWindowSize(viewer);
   watchStalls_ = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
   if (EnvironmentSets("VANTREL_LOG_VIDEO_DRIVER")) {
     std::fprintf(stderr, "Vantrel: video driver %s\n", SDL_GetCurrentVideoDriver());
@@ -242,8 +242,9 @@ void TSdlViewerBackend::OpenWindow(TGLFullScreenViewer& viewer) {
 void TSdlViewerBackend::DesktopMode(int& width, int& height, int& bitsPerPixel) {
   EnsureVideo();
   SdlDesktopMode(width, height, bitsPerPixel, choice_.display);
-  // A game in a window takes the window's size as its screen.
-  if (window_.IsOpen() && !window_.IsFullScreen()) {
+  // A game in a window takes the window's size as its screen; an open window's drawable has
+  // the screen's pixels also where the desktop's mode counts scaled units.
+  if (window_.IsOpen()) {
     window_.DrawableSize(width, height);
   } else if (!window_.IsOpen() && choice_.windowed) {
     width = choice_.width;
@@ -263,19 +264,47 @@ void TSdlViewerBackend::TakeWindowSize(TGLFullScreenViewer& viewer) {
   if (viewer.OnResize) viewer.OnResize();
 }
 
+void TSdlViewerBackend::EnsureWindow() {
+  if (window_.IsOpen()) return;
+  OpenWindow();
+  pacer_.SetRefreshRate(WindowRefreshRate(window_.Window()));
+  stall_.SetRefreshRate(WindowRefreshRate(window_.Window()));
+  try {
+    renderer_ = std::make_unique<TGLRenderer>(programBinaries_.get());
+  } catch (...) {
+    window_.Close();
+    throw;
+  }
+  keepsFrame_ = BackBufferKeepsFrame(window_);
+  ageSource_ = FindBufferAgeSource();
+}
+
+TUiScale TSdlViewerBackend::UiScale(std::optional<TUiScale> asked) {
+  EnsureWindow();
+  TDesktopScaleSources sources;
+  sources.commandLine = asked;
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window_.Window(), &ww, &wh);
+  window_.DrawableSize(dw, dh);
+  if (ww > 0) sources.pixelsPerWindowUnit = static_cast<double>(dw) / ww;
+  sources.gdkScale = std::getenv("GDK_SCALE");
+  sources.xftDpi = XftDpiFromResources(WindowXResources(window_.Window()));
+  return ChooseUiScale(sources);
+}
+
+void TSdlViewerBackend::ToPixels(int& x, int& y) const {
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window_.Window(), &ww, &wh);
+  window_.DrawableSize(dw, dh);
+  x = WindowUnitsToPixels(x, ww, dw);
+  y = WindowUnitsToPixels(y, wh, dh);
+}
+
 void TSdlViewerBackend::Open(TGLFullScreenViewer& viewer) {
   if (!window_.IsOpen()) {
-    OpenWindow(viewer);
-    pacer_.SetRefreshRate(WindowRefreshRate(window_.Window()));
-    stall_.SetRefreshRate(WindowRefreshRate(window_.Window()));
-    try {
-      renderer_ = std::make_unique<TGLRenderer>(programBinaries_.get());
-    } catch (...) {
-      window_.Close();
-      throw;
-    }
-    keepsFrame_ = BackBufferKeepsFrame(window_);
-    ageSource_ = FindBufferAgeSource();
+    EnsureWindow();
+    // Where the first driver failed, the form was laid out for a screen of another driver.
+    if (driver_ > 0) TakeWindowSize(viewer);
   } else {
     // The same window and context: shown again, and a full-screen one fitted to its display
     // should that have changed size meanwhile.
@@ -335,14 +364,18 @@ void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
         heldButtons_ = down ? (heldButtons_ | flag) : (heldButtons_ & ~flag);
         const TShiftState shift = Modifiers() | heldButtons_;
-        if (down && viewer.OnMouseDown) viewer.OnMouseDown(button, shift, e.button.x, e.button.y);
-        if (!down && viewer.OnMouseUp) viewer.OnMouseUp(button, shift, e.button.x, e.button.y);
+        int x = e.button.x, y = e.button.y;
+        ToPixels(x, y);
+        if (down && viewer.OnMouseDown) viewer.OnMouseDown(button, shift, x, y);
+        if (!down && viewer.OnMouseUp) viewer.OnMouseUp(button, shift, x, y);
         break;
       }
       case SDL_MOUSEMOTION:
         heldButtons_ = HeldButtons(e.motion.state);
         if (viewer.OnMouseMove) {
-          viewer.OnMouseMove(Modifiers() | heldButtons_, e.motion.x, e.motion.y);
+          int x = e.motion.x, y = e.motion.y;
+          ToPixels(x, y);
+          viewer.OnMouseMove(Modifiers() | heldButtons_, x, y);
         }
         break;
       case SDL_KEYDOWN:

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/ui_scale.h"
 #include "engine/viewer.h"
 #include "sdl/frame_pacer.h"
 #include "sdl/present_stall.h"
@@ -51,6 +53,10 @@ class TSdlViewerBackend final : public IViewerBackend {
   // compiles.
   void SetProgramBinaryFolder(std::string folder);
   TFramePacer& Pacer() { return pacer_; }
+  // The scale for the controls and texts: `asked` (the command line's) where given, else the
+  // desktop's (ChooseUiScale). Opens the window, which the viewer takes over at Open, to see
+  // how many pixels its drawable has; throws as Open does.
+  TUiScale UiScale(std::optional<TUiScale> asked);
   ~TSdlViewerBackend() override;
   TSdlViewerBackend(const TSdlViewerBackend&) = delete;
   TSdlViewerBackend& operator=(const TSdlViewerBackend&) = delete;
@@ -90,7 +96,11 @@ class TSdlViewerBackend final : public IViewerBackend {
   // moves on to the next driver to try; false where there is none.
   bool TakeNextDriver(const std::runtime_error& failure);
   // The window and its context, on the first driver that gives both.
-  void OpenWindow(TGLFullScreenViewer& viewer);
+  void OpenWindow();
+  // Opens the window and its renderer unless they are open.
+  void EnsureWindow();
+  // A pointer position from the window's units into the drawable's pixels.
+  void ToPixels(int& x, int& y) const;
 
   void TakeWindowSize(TGLFullScreenViewer& viewer);
 

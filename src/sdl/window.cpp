@@ -17,6 +17,10 @@
 namespace vantrel {
 namespace {
 
+// A drawable with the screen's own pixels where the desktop scales windows (Wayland), instead
+// of a picture that the compositor enlarges and blurs. X11 ignores it.
+constexpr Uint32 kHighDpi = SDL_WINDOW_ALLOW_HIGHDPI;
+
 constexpr const char* kNoDisplay =
     "Cannot open a display: no X server or Wayland compositor is available (is DISPLAY or "
     "WAYLAND_DISPLAY set?)";
@@ -117,10 +121,10 @@ void TGLWindow::Open(const char* title, int glMajor, int glMinor, const TWindowC
   if (choice.windowed) {
     const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(choice.display));
     window_ = SDL_CreateWindow(title, centred, centred, choice_.width, choice_.height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL | kHighDpi);
   } else {
     window_ = SDL_CreateWindow(title, bounds.x, bounds.y, w, h,
-                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL);
+                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL | kHighDpi);
   }
   if (window_ == nullptr) {
     throw std::runtime_error(std::string(choice.windowed ? "Could not create the window: "

@@ -17,6 +17,7 @@ struct TPickCase {
   std::string name;
   int width, height;
   bool battle;  // the computer's sea on the player's turn; else the player's sea in placement
+  float scale = 1.0f;
 };
 void PrintTo(const TPickCase& c, std::ostream* os) {
   *os << c.name;
@@ -26,7 +27,7 @@ class EveryCellPicks : public ::testing::TestWithParam<TPickCase> {};
 
 TEST_P(EveryCellPicks, OneAndTwoPixelsInsideEachBorderUnderTheHoverOutline) {
   const TPickCase& c = GetParam();
-  TSizedForm h(c.width, c.height);
+  TSizedForm h(c.width, c.height, TUiScale(c.scale));
   TForm1& f = *h.form;
   TGLFullScreenViewer& viewer = f.GLSceneViewer;
   h.Frame();
@@ -86,12 +87,15 @@ TEST_P(EveryCellPicks, OneAndTwoPixelsInsideEachBorderUnderTheHoverOutline) {
   EXPECT_EQ(picks, 800);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seas, EveryCellPicks,
-                         ::testing::Values(TPickCase{"players_sea_1024x768", 1024, 768, false},
-                                           TPickCase{"computers_sea_1024x768", 1024, 768, true},
-                                           TPickCase{"players_sea_1920x1080", 1920, 1080, false},
-                                           TPickCase{"computers_sea_1920x1080", 1920, 1080, true}),
-                         TByName());
+INSTANTIATE_TEST_SUITE_P(
+    Seas, EveryCellPicks,
+    ::testing::Values(TPickCase{"players_sea_1024x768", 1024, 768, false},
+                      TPickCase{"computers_sea_1024x768", 1024, 768, true},
+                      TPickCase{"players_sea_1920x1080", 1920, 1080, false},
+                      TPickCase{"computers_sea_1920x1080", 1920, 1080, true},
+                      TPickCase{"players_sea_3840x2160_scale2", 3840, 2160, false, 2.0f},
+                      TPickCase{"computers_sea_3840x2160_scale2", 3840, 2160, true, 2.0f}),
+    TByName());
 
 }  // namespace
 }  // namespace vantrel::test_support

@@ -33,8 +33,10 @@ TFileStatus TMemoryScoreStore::ReplaceFile(const std::string& path, std::string_
   return TFileStatus::ok;
 }
 
-TFormHarness::TFormHarness(int width, int height, IScoreStore* store, std::string scoreFolder) {
+TFormHarness::TFormHarness(int width, int height, IScoreStore* store, std::string scoreFolder,
+                           TUiScale scale) {
   TFormEnvironment env;
+  env.uiScale = scale;
   env.frameClock = &clock;
   env.timeOfDay = &timeOfDay;
   env.errors = &errors;

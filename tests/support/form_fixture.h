@@ -76,7 +76,10 @@ struct TFormHarness {
   // The form keeps its scores in `scores` below, in folder "/game", unless another store and
   // folder are given.
   explicit TFormHarness(int width = 1024, int height = 768, IScoreStore* store = nullptr,
-                        std::string scoreFolder = "/game");
+                        std::string scoreFolder = "/game", TUiScale scale = {});
+  // A form whose controls and texts are drawn at `scale`.
+  TFormHarness(int width, int height, TUiScale scale)
+      : TFormHarness(width, height, nullptr, "/game", scale) {}
   ~TFormHarness();
 
   // One turn of the program's loop, dt seconds after the last: the viewer draws (nothing, here)

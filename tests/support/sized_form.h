@@ -15,8 +15,9 @@
 namespace vantrel::test_support {
 
 struct TSizedForm {
-  TSizedForm(int width, int height) {
+  TSizedForm(int width, int height, TUiScale scale = {}) {
     TFormEnvironment env;
+    env.uiScale = scale;
     env.frameClock = &clock;
     env.timeOfDay = &timeOfDay;
     env.errors = &errors;

@@ -85,6 +85,34 @@ TEST(CommandLine, WindowSizeDisplayAndVersion) {
   }
 }
 
+TEST(CommandLine, TheScaleOfTheControls) {
+  const struct {
+    std::vector<const char*> args;
+    std::optional<float> scale;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{"--scale", "2"}, 2.0f},
+      {{"--scale", "1"}, 1.0f},
+      {{"--scale", "4"}, 4.0f},
+      {{"--scale", "1.5", "--demo"}, 1.5f},
+      {{"--scale", "1.25"}, 1.25f},
+      {{"--scale", "2.0"}, 2.0f},
+      {{"--scale=3.75"}, 3.75f},
+      {{"--scale=2", "--window"}, 2.0f},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto line = Parse(c.args, error);
+    ASSERT_TRUE(line) << error;
+    ASSERT_EQ(line->scale.has_value(), c.scale.has_value());
+    if (c.scale) {
+      EXPECT_EQ(line->scale->Factor(), *c.scale);
+    }
+  }
+  std::string error;
+  EXPECT_TRUE(Parse({"--scale", "2", "--demo"}, error)->demo) << "the option after the value";
+}
+
 TEST(CommandLine, TheVersionLineCarriesTheProjectsVersion) {
   // The version comes from CMakeLists.txt alone: read it there.
   std::ifstream cmake(VANTREL_SOURCE_DIR "/CMakeLists.txt");
@@ -130,6 +158,18 @@ TEST(CommandLine, RefusedLinesSayWhy) {
       {{"--version=2"}, "--version takes no value"},
       {{"--fast=1"}, "unknown option --fast "},
       {{"-h=1"}, "unknown option -h=1"},
+      {{"--scale"}, "--scale needs a number from 1 to 4 in steps of 0.25"},
+      {{"--scale", "0"}, "from 1 to 4"},
+      {{"--scale", "0.75"}, "from 1 to 4"},
+      {{"--scale", "4.25"}, "from 1 to 4"},
+      {{"--scale", "-2"}, "from 1 to 4"},
+      {{"--scale", "1.3"}, "steps of 0.25"},
+      {{"--scale", "two"}, "from 1 to 4"},
+      {{"--scale", "2x"}, "from 1 to 4"},
+      {{"--scale", "nan"}, "from 1 to 4"},
+      {{"--scale", "--demo"}, "from 1 to 4"},
+      {{"--scale="}, "from 1 to 4"},
+      {{"--scale=5"}, "from 1 to 4"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -123,20 +123,37 @@ TEST(FormStartup, FramesBeforeTheGameStartsChangeNothing) {
   EXPECT_FALSE(h.form->players[1].myTurn);
 }
 
+// Figures worked by hand: every size and offset of the controls is s times its size at scale 1
+// (buttons 150 x 50, the bottom panel 105 high, the Ok button 200 x 50 and 10 below the panel's
+// top, txtInfo 200 left of the middle and 10 down, txtStats at (10, 0), the board 50 x 50).
 struct LayoutCase {
+  const char* name;
   int w, h;
+  float scale;
   float buttonsLeft, newGameTop, scoresTop, exitTop, bottomTop, infoX, okLeft;
+  glm::vec2 button;
+  float panelHeight;
+  glm::vec2 ok;
+  float okTop, infoY, statsX, board;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FormLayout : public ::testing::TestWithParam<LayoutCase> {};
 
-TEST_P(FormLayout, PlacesControlsFromTheViewerSize) {
+TEST_P(FormLayout, PlacesControlsFromTheViewerSizeAndTheScale) {
   const LayoutCase c = GetParam();
-  TFormHarness h(c.w, c.h);
+  TFormHarness h(c.w, c.h, TUiScale(c.scale));
   const TForm1& f = *h.form;
   EXPECT_EQ(f.GLPanel1->Width(), static_cast<float>(c.w));
   EXPECT_EQ(f.GLPanel1->Height(), static_cast<float>(c.h));
-  for (const TGLButton* b : {f.NewGame, f.Scores, f.Exit}) EXPECT_EQ(b->Left(), c.buttonsLeft);
+  EXPECT_EQ(f.GLPanel1->Left(), 0.0f);
+  EXPECT_EQ(f.GLPanel1->Top(), 0.0f);
+  for (const TGLButton* b : {f.NewGame, f.Scores, f.Exit}) {
+    EXPECT_EQ(b->Left(), c.buttonsLeft);
+    EXPECT_EQ(glm::vec2(b->Width(), b->Height()), c.button);
+  }
   EXPECT_EQ(f.NewGame->Top(), c.newGameTop);
   EXPECT_EQ(f.Scores->Top(), c.scoresTop);
   EXPECT_EQ(f.Exit->Top(), c.exitTop);
@@ -144,21 +161,52 @@ TEST_P(FormLayout, PlacesControlsFromTheViewerSize) {
     EXPECT_EQ(p->Top(), c.bottomTop);
     EXPECT_EQ(p->Left(), 0.0f);
     EXPECT_EQ(p->Width(), static_cast<float>(c.w));
-    EXPECT_EQ(p->Height(), 105.0f);
+    EXPECT_EQ(p->Height(), c.panelHeight);
   }
   EXPECT_EQ(f.txtInfo->Position.x, c.infoX);
-  EXPECT_EQ(f.txtInfo->Position.y, 10.0f);
+  EXPECT_EQ(f.txtInfo->Position.y, c.infoY);
+  for (const TGLButton* b : {f.btnOkPlacing, f.bonus1, f.bonus2, f.bonus3}) {
+    EXPECT_EQ(glm::vec2(b->Width(), b->Height()), c.ok);
+  }
   EXPECT_EQ(f.btnOkPlacing->Left(), c.okLeft);
-  EXPECT_EQ(f.btnOkPlacing->Top(), c.bottomTop + 10);
-  EXPECT_EQ(f.txtStats->Position, glm::vec3(10, 0, 0));
+  EXPECT_EQ(f.btnOkPlacing->Top(), c.okTop);
+  EXPECT_EQ(f.txtStats->Position, glm::vec3(c.statsX, 0, 0));
   EXPECT_EQ(f.ScoreBoard->Left(), 0.0f);
+  EXPECT_EQ(f.ScoreBoard->Top(), 0.0f);
+  EXPECT_EQ(glm::vec2(f.ScoreBoard->Width(), f.ScoreBoard->Height()), glm::vec2(c.board));
 }
 
+// One row a case.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Sizes, FormLayout,
-    ::testing::Values(LayoutCase{1024, 768, 384, 309, 384, 459, 663, 312, 412},
-                      LayoutCase{1920, 1080, 540, 465, 540, 615, 975, 760, 860},
-                      LayoutCase{1025, 1025, 512.5f, 437.5f, 512.5f, 587.5f, 920, 312.5f, 412.5f}));
+    ::testing::Values(
+        //         name              w     h     s     left    newGame scores  exit    bottom   infoX   okLeft  button      panel   ok          okTop    infoY statsX board
+        LayoutCase{"s1_1024x768",    1024, 768,  1,    384,    309,    384,    459,    663,     312,    412,    {150, 50},  105,    {200, 50},  673,     10,   10,    50},
+        LayoutCase{"s1_1920x1080",   1920, 1080, 1,    540,    465,    540,    615,    975,     760,    860,    {150, 50},  105,    {200, 50},  985,     10,   10,    50},
+        LayoutCase{"s1_1025x1025",   1025, 1025, 1,    512.5f, 437.5f, 512.5f, 587.5f, 920,     312.5f, 412.5f, {150, 50},  105,    {200, 50},  930,     10,   10,    50},
+        LayoutCase{"s2_3840x2160",   3840, 2160, 2,    1080,   930,    1080,   1230,   1950,    1520,   1720,   {300, 100}, 210,    {400, 100}, 1970,    20,   20,    100},
+        LayoutCase{"s2_1025x1025",   1025, 1025, 2,    512.5f, 362.5f, 512.5f, 662.5f, 815,     112.5f, 312.5f, {300, 100}, 210,    {400, 100}, 835,     20,   20,    100},
+        LayoutCase{"s1_5_2560x1441", 2560, 1441, 1.5f, 720.5f, 608,    720.5f, 833,    1283.5f, 980,    1130,   {225, 75},  157.5f, {300, 75},  1298.5f, 15,   15,    75}),
+    [](const ::testing::TestParamInfo<LayoutCase>& p) { return std::string(p.param.name); });
+// clang-format on
+
+// The game-over text stands 200 pixels left of the middle at scale 1, twice as far at scale 2,
+// and half-way down at every scale.
+TEST(FormLayoutRule, TheGameOverTextMovesByTheScaledOffset) {
+  const struct {
+    float scale;
+    glm::vec2 want;
+  } cases[] = {{1, {1720, 1080}}, {2, {1520, 1080}}};
+  for (const auto& c : cases) {
+    TFormHarness h(3840, 2160, TUiScale(c.scale));
+    TForm1& f = *h.form;
+    h.PlaceFleetAndStartBattle();
+    f.players[1].cellsLeft = 0;
+    h.Frame();
+    EXPECT_EQ(glm::vec2(f.txtInfo->Position), c.want) << "scale " << c.scale;
+  }
+}
 
 TEST(FormLayoutRule, ResizeWhileTheClockIsOffChangesNothingAndRepeatsAreStable) {
   TFormHarness h;

@@ -1,6 +1,8 @@
 // The draw-data builder without OpenGL: what a frame draws and where the picture changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/bitmap_font.h"
 #include "engine/draw_builder.h"
 #include "engine/error_report.h"
@@ -188,6 +190,56 @@ TEST_F(DrawBuilder, AChangedTextDamagesItsOwnLineOnly) {
   EXPECT_LE(r.y1, 700 + font.LineSpacing() + 1);
   EXPECT_GT(r.x1, 10 + font.CharHeight());
   EXPECT_LE(r.x1, 200);
+}
+
+// At scale 2 a caption keeps its place in its control with every offset doubled: the label's
+// starts 16 pixels in and (100 - 64) / 2 - 2 = 16 pixels down; the button's is centred on the
+// region inside its doubled border strips (6 at the sides, 10 above and below) and raised by 4.
+// Each is compared with the same text laid out at that corner.
+TEST_F(DrawBuilder, CaptionOffsetsGrowWithTheSkinsScale) {
+  TGLWindowsBitmapFont font("MS Sans Serif", 64, true);
+  TGLGuiLayout gui;
+  AddDefaultSkinComponents(gui);
+  gui.SkinFileName = VANTREL_SOURCE_DIR "/data/GUI/DefaultSkin.bmp";
+  gui.Scale = TUiScale(2);
+  const glm::vec4 black{0, 0, 0, 1};
+  const std::string caption = "Ok";
+
+  auto* label = root_.AddNewChild<TGLLabel>();
+  label->GuiLayout = &gui;
+  label->BitmapFont = &font;
+  label->Position = {40, 60, 0};
+  label->SetWidth(100);
+  label->SetHeight(100);
+  label->Caption = caption;
+  auto* button = root_.AddNewChild<TGLButton>();
+  button->GuiLayout = &gui;
+  button->GuiLayoutName = "button_up";
+  button->BitmapFont = &font;
+  button->Position = {300, 200, 0};
+  button->SetWidth(400);
+  button->SetHeight(100);
+  button->Caption = caption;
+  const glm::vec2 extent = font.TextExtent(caption);
+
+  const struct {
+    const char* what;
+    glm::vec2 origin;
+  } cases[] = {
+      {"label", {40 + 16, 60 + 16}},
+      {"button", {306 + (388 - extent.x) / 2, 210 + (80 - extent.y) / 2 - 4}},
+  };
+  std::vector<TOverlayQuad> all = Build().quads;
+  for (const auto& c : cases) {
+    std::vector<TOverlayQuad> want;
+    font.LayoutText(caption, c.origin, black, want);
+    ASSERT_FALSE(want.empty());
+    const bool found = std::search(all.begin(), all.end(), want.begin(), want.end(),
+                                   [](const TOverlayQuad& a, const TOverlayQuad& b) {
+                                     return a.p0 == b.p0 && a.p1 == b.p1 && a.uv0 == b.uv0;
+                                   }) != all.end();
+    EXPECT_TRUE(found) << c.what << ": no caption at (" << c.origin.x << ", " << c.origin.y << ")";
+  }
 }
 
 TEST_F(DrawBuilder, NearbyDamageIsJoinedAndTheCountStaysSmall) {

@@ -185,6 +185,53 @@ TEST_F(SkinFixture, RepetitionsStartAtTheRegionsTopLeftAndTheLastIsCutWithItsUvs
   EXPECT_EQ(centre, 75);
 }
 
+// At scale s every texel of an element covers s x s pixels: the 150 x 50 button drawn as
+// 150s x 50s has the same pieces in the same places, s times as large, and the last tile of a
+// strip is cut where its region ends, with the UVs of the part shown.
+TEST_F(SkinFixture, AtAScaleEachPieceGrowsAndTheLastIsCutWithItsUvs) {
+  struct TCase {
+    float scale;
+    glm::vec2 corner;     // the top-left corner's 3 x 5 texels on screen
+    float topStripStart;  // where the top strip begins (the corner's width)
+    int wholeTopTiles;    // tiles of 10 texels in the top strip before the cut one
+    glm::vec2 cutP0, cutP1;
+  };
+  const TCase cases[] = {
+      // 288 pixels of strip: 14 tiles of 20 and 8 pixels, 4 texels, of the last.
+      {2, {6, 10}, 6, 14, {286, 0}, {294, 10}},
+      // 216 pixels: 14 tiles of 15 and 6 pixels, 4 texels, of the last.
+      {1.5f, {4.5f, 7.5f}, 4.5f, 14, {214.5f, 0}, {220.5f, 7.5f}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "scale " << c.scale);
+    layout.Scale = TUiScale(c.scale);
+    std::vector<TOverlayQuad> quads;
+    layout.TileComponent("button_up", {0, 0}, {150 * c.scale, 50 * c.scale}, quads);
+    ASSERT_FALSE(quads.empty());
+    for (const TOverlayQuad& q : quads) {
+      EXPECT_EQ(q.p1 - q.p0, c.scale * (q.uv1 - q.uv0)) << "a piece not at the scale";
+    }
+    // Corners last: the final quad is the bottom-right corner, flush with the control's edge.
+    EXPECT_EQ(quads.back().p1, glm::vec2(150 * c.scale, 50 * c.scale));
+    EXPECT_EQ(quads.back().p1 - quads.back().p0, c.corner);
+    std::vector<TOverlayQuad> top;
+    for (const TOverlayQuad& q : quads) {
+      if (q.uv0.y == 31 && q.uv0.x >= 44 && q.uv0.x < 54) top.push_back(q);
+    }
+    ASSERT_EQ(top.size(), static_cast<std::size_t>(c.wholeTopTiles + 1));
+    EXPECT_EQ(top[0].p0, glm::vec2(c.topStripStart, 0));
+    EXPECT_EQ(top[0].uv1, glm::vec2(54, 36));
+    EXPECT_EQ(top.back().p0, c.cutP0);
+    EXPECT_EQ(top.back().p1, c.cutP1);
+    EXPECT_EQ(top.back().uv1, glm::vec2(48, 36));
+    glm::vec2 centreTopLeft, centreSize;
+    layout.CenterRegion("button_up", {0, 0}, {150 * c.scale, 50 * c.scale}, centreTopLeft,
+                        centreSize);
+    EXPECT_EQ(centreTopLeft, c.corner);
+    EXPECT_EQ(centreSize, glm::vec2(150, 50) * c.scale - 2.0f * c.corner);
+  }
+}
+
 TEST_F(SkinFixture, PanelCornersAreDrawnOverTheNarrowerStripsAtTheirOwnSize) {
   // The panel's corners are 5 x 5 but its strips 4 deep: the corner comes last and wins.
   std::vector<TOverlayQuad> quads;

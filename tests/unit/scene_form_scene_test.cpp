@@ -185,6 +185,34 @@ TEST(SceneSettings, LetteringOfTheTextsAndButtons) {
   EXPECT_EQ(f.txtInfo->ModulateColor, glm::vec4(1, 0, 0, 1));
 }
 
+// Character heights at scale 1 (txtInfo 32 bold, txtStats 13, the menu's buttons 19, the board
+// and the Ok button 32 bold, the unused WinFont 11) times the scale, halves rounded up.
+TEST(SceneSettings, LetteringGrowsWithTheScale) {
+  const struct {
+    float scale;
+    int info, stats, menu, board, ok, unused;
+  } cases[] = {{1, 32, 13, 19, 32, 32, 11},
+               {2, 64, 26, 38, 64, 64, 22},
+               {1.5f, 48, 20, 29, 48, 48, 17},
+               {4, 128, 52, 76, 128, 128, 44}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "scale " << c.scale);
+    TFormHarness h(1024, 768, TUiScale(c.scale));
+    const TForm1& f = *h.form;
+    EXPECT_EQ(f.txtInfo->BitmapFont->CharHeight(), c.info);
+    EXPECT_EQ(f.txtStats->BitmapFont->CharHeight(), c.stats);
+    for (const TGLButton* b : {f.NewGame, f.Scores, f.Exit}) {
+      EXPECT_EQ(b->BitmapFont->CharHeight(), c.menu);
+    }
+    EXPECT_EQ(f.ScoreBoard->BitmapFont->CharHeight(), c.board);
+    EXPECT_EQ(f.btnOkPlacing->BitmapFont->CharHeight(), c.ok);
+    EXPECT_EQ(f.WinFont->CharHeight(), c.unused);
+    EXPECT_TRUE(f.txtInfo->BitmapFont->Bold());
+    EXPECT_FALSE(f.NewGame->BitmapFont->Bold());
+    EXPECT_EQ(f.Gui.Scale, TUiScale(c.scale));
+  }
+}
+
 TEST(SceneSettings, TheFlameBurnsFromBlueToBlackOnTheComputersMarker) {
   TFormHarness h;
   const TGLFireFXManager& fire = h.form->GLFireFXManager1;
