@@ -64,7 +64,8 @@ constexpr TOption kOptions[] = {
      }},
     {"--display", TValueUse::required, "needs a display number from 0",
      [](TCommandLine& line, std::string_view value) { return ParseDisplay(value, line.display); }},
-    {"--scale", TValueUse::required, "needs a number from 1 to 4 in steps of 0.25, such as 2 or 1.5",
+    {"--scale", TValueUse::required,
+     "needs a number from 1 to 4 in steps of 0.25, such as 2 or 1.5",
      [](TCommandLine& line, std::string_view value) {
        line.scale = ParseUiScale(value);
        return line.scale.has_value();

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/unit1.h"
+#include "app/main_form.h"
 #include "game/player_state.h"
 
 namespace vantrel {

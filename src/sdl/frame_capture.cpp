@@ -13,8 +13,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/file_layer.h"
-#include "engine/whole_file.h"
+#include "base/file_layer.h"
+#include "base/whole_file.h"
 
 namespace vantrel {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "base/error_report.h"
 #include "engine/bitmap_font.h"
 #include "engine/draw_builder.h"
-#include "engine/error_report.h"
 #include "engine/fire_fx.h"
 #include "engine/gui.h"
 #include "engine/viewer.h"
