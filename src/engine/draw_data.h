@@ -111,10 +111,10 @@ inline constexpr int BytesPerPixel(TPixelLayout layout) {
 }
 
 // A picture to draw from. Its pixels stay where their owner keeps them while the frame is
-// drawn; Id tells one picture from another, and Version changes whenever the pixels do.
+// drawn. Id stands for the picture's pixels (TGLImage::Id): no other picture of the process has
+// it, and the picture takes a new one whenever its pixels change.
 struct TPictureRef {
   std::uint64_t id = 0;
-  std::uint32_t version = 0;
   int width = 0, height = 0;
   TPixelLayout layout = TPixelLayout::rgba;
   const std::uint8_t* pixels = nullptr;

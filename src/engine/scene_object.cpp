@@ -2,10 +2,16 @@
 #include "engine/scene_object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace vantrel {
+
+std::uint64_t NewPictureId() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 void TGLBaseSceneObject::Adopt(std::unique_ptr<TGLBaseSceneObject> child) {
   child->parent_ = this;

@@ -1,9 +1,11 @@
 // What the 3-D objects look like on screen: background, lighting, decals, surfaces, lines, fire.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/fire_fx.h"
@@ -12,13 +14,12 @@
 namespace vantrel::test_support {
 namespace {
 
-// A picture of width x height RGBA pixels, at its first version.
+// A picture of width x height RGBA pixels.
 std::shared_ptr<TGLImage> Picture(int width, int height, std::vector<std::uint8_t> pixels) {
   auto picture = std::make_shared<TGLImage>();
   picture->Width = width;
   picture->Height = height;
   picture->Pixels = std::move(pixels);
-  picture->Version = 1;
   return picture;
 }
 
@@ -125,9 +126,49 @@ TEST_F(RenderTest, ChangedPictureIsUploadedAgainAndShown) {
   const glm::ivec2 px = PixelOf({3.0f, 0.5f, -3.0f});
   EXPECT_TRUE(Draw().Is(px.x, px.y, {255, 0, 0}));
   picture->Pixels = {0, 0, 255, 255};
-  ++picture->Version;
+  picture->Changed();
   EXPECT_TRUE(Draw().Is(px.x, px.y, {0, 0, 255}));
   EXPECT_EQ(Stats().textureUploads, 1);
+}
+
+// Room for one picture at a time: a picture made after the last was freed lies where it lay.
+alignas(std::max_align_t) unsigned char gPictureSlot[512];
+template <class T>
+struct TOneSlot {
+  using value_type = T;
+  TOneSlot() = default;
+  template <class U>
+  explicit TOneSlot(const TOneSlot<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n * sizeof(T) > sizeof gPictureSlot) throw std::bad_alloc();
+    return reinterpret_cast<T*>(gPictureSlot);
+  }
+  void deallocate(T*, std::size_t) {}
+  bool operator==(const TOneSlot&) const { return true; }
+};
+
+// A picture freed and another of the same size made at the very same address: the frame shows
+// the new one (a renderer that knew pictures by their address kept the old texture, and the
+// damage missed the change).
+TEST_F(RenderTest, APictureMadeWhereAFreedOneLayIsShownAsItself) {
+  const auto make = [](std::vector<std::uint8_t> pixels) {
+    auto picture = std::allocate_shared<TGLImage>(TOneSlot<TGLImage>());
+    picture->Width = picture->Height = 1;
+    picture->Pixels = std::move(pixels);
+    return picture;
+  };
+  TGLCube* cube = root_.AddNewChild<TGLCube>();
+  cube->Position = {3.0f, 0.0f, -3.0f};
+  cube->Material.Texture = make({255, 0, 0, 255});
+  const TGLImage* where = cube->Material.Texture.get();
+  const glm::ivec2 px = PixelOf({3.0f, 0.5f, -3.0f});
+  ASSERT_TRUE(Draw().Is(px.x, px.y, {255, 0, 0}));
+
+  cube->Material.Texture.reset();
+  cube->Material.Texture = make({0, 0, 255, 255});
+  ASSERT_EQ(cube->Material.Texture.get(), where) << "the new picture lies where the old one lay";
+  const TFrame f = Draw();
+  EXPECT_TRUE(f.Is(px.x, px.y, {0, 0, 255})) << glm::to_string(f.At(px.x, px.y));
 }
 
 // A solid drawn on its own takes its place from its own instance: moved, it shows where it went
