@@ -311,6 +311,7 @@ void TSdlViewerBackend::Present() {
     return;
   }
   window_.Present();
+  renderer_->Presented();
   const double sleep = pacer_.AfterPresent(MonotonicSeconds());
   if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }
