@@ -83,22 +83,10 @@ void AppendFrustumMesh(const TGLFrustrum& f, std::vector<TMeshVertex>& out) {
   }
 }
 
-// The colour of a surface point lit like the fixed pipeline: scene ambient plus the light's
-// ambient and Lambert diffuse parts, attenuated with distance; no specular.
+// A sea's sample lit: its colour is its ambient and its diffuse reflectance alike.
 glm::vec4 Shade(const TLightRecord& light, const glm::vec4& sceneAmbient, glm::vec3 n, glm::vec3 p,
                 const glm::vec4& color) {
-  glm::vec3 c = glm::vec3(sceneAmbient) * glm::vec3(color);
-  if (light.on) {
-    const glm::vec3 toLight = light.position - p;
-    const float d = glm::length(toLight);
-    const float k =
-        1.0f / std::max(light.attenuation.x + light.attenuation.y * d + light.attenuation.z * d * d,
-                        1e-6f);
-    const float lambert = std::max(glm::dot(n, toLight / std::max(d, 1e-6f)), 0.0f);
-    c += k * (glm::vec3(light.ambient) * glm::vec3(color) +
-              lambert * glm::vec3(light.diffuse) * glm::vec3(color));
-  }
-  return {glm::clamp(c, 0.0f, 1.0f), color.a};
+  return LitColor(light, sceneAmbient, n, p, color, color);
 }
 
 }  // namespace

@@ -20,8 +20,6 @@
 namespace vantrel {
 namespace {
 
-// Ambient reflectance of materials that set only a diffuse colour.
-constexpr glm::vec4 kDefaultMaterialAmbient{0.2f, 0.2f, 0.2f, 1.0f};
 // Damage rectangles closer than this many pixels are drawn as one.
 constexpr int kJoinDistance = 16;
 constexpr std::size_t kMaxRects = 8;
