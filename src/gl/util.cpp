@@ -94,9 +94,14 @@ std::vector<GLint> ProgramBinaryFormats() {
   return formats;
 }
 
-// What a stored program must have been made from: this driver, in this version, and these
-// sources. A driver update or a changed shader makes every older entry stale.
-std::uint64_t EntryKey(const char* vertexSource, const char* fragmentSource, const char* defines) {
+const char* CurrentDriverString(GLenum what) {
+  return reinterpret_cast<const char*>(glGetString(what));
+}
+
+}  // namespace
+
+std::uint64_t ProgramKey(TDriverStrings driverString, const char* vertexSource,
+                         const char* fragmentSource, const char* defines) {
   TDigest digest;
   digest.Add(kEntryMagic.data(), kEntryMagic.size());
   const auto add = [&digest](std::string_view part) {
@@ -104,7 +109,7 @@ std::uint64_t EntryKey(const char* vertexSource, const char* fragmentSource, con
     digest.Of(part.size()).Add(part.data(), part.size());
   };
   for (const GLenum what : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
-    const auto* text = reinterpret_cast<const char*>(glGetString(what));
+    const char* text = driverString(what);
     add(text != nullptr ? text : "");
   }
   for (const char* part :
@@ -113,6 +118,8 @@ std::uint64_t EntryKey(const char* vertexSource, const char* fragmentSource, con
   }
   return digest.Value();
 }
+
+namespace {
 
 // The program stored under `name` for `key`, or 0 when there is none the driver takes.
 GLuint LoadProgram(IProgramBinaries& binaries, const char* name, std::uint64_t key,
@@ -159,7 +166,8 @@ GLuint BuildProgram(const char* name, const char* vertexSource, const char* frag
   const std::vector<GLint> formats =
       binaries != nullptr ? ProgramBinaryFormats() : std::vector<GLint>();
   const bool keep = !formats.empty();
-  const std::uint64_t key = keep ? EntryKey(vertexSource, fragmentSource, defines) : 0;
+  const std::uint64_t key =
+      keep ? ProgramKey(CurrentDriverString, vertexSource, fragmentSource, defines) : 0;
   if (keep) {
     if (const GLuint stored = LoadProgram(*binaries, name, key, formats)) return stored;
   }

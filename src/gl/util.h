@@ -20,6 +20,16 @@ namespace vantrel::gl {
 GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
                     const char* defines = "", IProgramBinaries* binaries = nullptr);
 
+// The driver's string for GL_VENDOR, GL_RENDERER, GL_VERSION or GL_SHADING_LANGUAGE_VERSION, as
+// glGetString gives it (nullptr: none).
+using TDriverStrings = const char* (*)(GLenum what);
+
+// The key a stored program is kept under: what it must have been made from, that is the
+// driver's four strings and every text of both stages' sources. A driver update or a changed
+// shader makes every older entry stale. BuildProgram uses the current context's strings.
+std::uint64_t ProgramKey(TDriverStrings driverString, const char* vertexSource,
+                         const char* fragmentSource, const char* defines);
+
 // Tells the driver that no more shaders will be compiled, so that it may free the compiler's
 // resources. Does nothing where the context lacks glReleaseShaderCompiler (before OpenGL 4.1
 // without ARB_ES2_compatibility). Compiling again later still works, only slower.
