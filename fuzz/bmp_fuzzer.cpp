@@ -21,10 +21,11 @@ void Check(bool ok, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vantrel;
   TGLImage image;
+  const std::uint64_t id = image.Id();
   std::string why;
   if (!DecodeBmp(data, size, image, &why)) {
     Check(!why.empty(), "a refusal says why");
-    Check(image.Width == 0 && image.Height == 0 && image.Pixels.empty() && image.Version == 0,
+    Check(image.Width == 0 && image.Height == 0 && image.Pixels.empty() && image.Id() == id,
           "a refusal leaves the image alone");
     return 0;
   }

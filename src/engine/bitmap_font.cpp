@@ -179,7 +179,7 @@ bool TGLWindowsBitmapFont::TImpl::Load(const TFontLibraries& ft, const std::stri
                .Pixels[static_cast<std::size_t>((g.atlasY + gy) * atlasImage.Width + g.atlasX)]);
     }
   }
-  atlasImage.Version = 1;
+  atlasImage.Changed();
   file = fontFile;
   return true;
 }
@@ -225,7 +225,7 @@ void TGLWindowsBitmapFont::Load(const TFontLibraries& libraries) {
   impl_->atlasImage.Height = 1;
   impl_->atlasImage.Layout = TPixelLayout::coverage;
   impl_->atlasImage.Pixels.assign(1, 0);
-  impl_->atlasImage.Version = 1;
+  impl_->atlasImage.Changed();
 }
 
 const std::string& TGLWindowsBitmapFont::ResolvedFile() {

@@ -170,7 +170,6 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, TGLImage& out, std::s
       dst[3] = 255;
     }
   }
-  image.Version = out.Version + 1;
   out = std::move(image);
   return true;
 }

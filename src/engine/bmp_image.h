@@ -21,7 +21,8 @@ inline constexpr std::int64_t kBmpMaxPixels = std::int64_t{1} << 26;
 // Decodes an uncompressed BMP of 8 (palette), 24 or 32 bits per pixel into RGBA rows from the
 // top; the alpha is always 255, the picture is taken as opaque. Every header field is checked
 // against the data before a pixel is read, so a truncated or hostile file fails cleanly. On
-// failure returns false, leaves `out` untouched and, if `why` is given, says what was wrong.
+// success `out` is a new picture, with an id of its own. On failure returns false, leaves `out`
+// untouched and, if `why` is given, says what was wrong.
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, TGLImage& out,
                std::string* why = nullptr);
 

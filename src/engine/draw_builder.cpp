@@ -78,22 +78,10 @@ void AppendFrustumMesh(const TGLFrustrum& f, std::vector<TMeshVertex>& out) {
   }
 }
 
-// The colour of a surface point lit like the fixed pipeline: scene ambient plus the light's
-// ambient and Lambert diffuse parts, attenuated with distance; no specular.
+// A sea's sample lit: its colour is its ambient and its diffuse reflectance alike.
 glm::vec4 Shade(const TLightRecord& light, const glm::vec4& sceneAmbient, glm::vec3 n, glm::vec3 p,
                 const glm::vec4& color) {
-  glm::vec3 c = glm::vec3(sceneAmbient) * glm::vec3(color);
-  if (light.on) {
-    const glm::vec3 toLight = light.position - p;
-    const float d = glm::length(toLight);
-    const float k =
-        1.0f / std::max(light.attenuation.x + light.attenuation.y * d + light.attenuation.z * d * d,
-                        1e-6f);
-    const float lambert = std::max(glm::dot(n, toLight / std::max(d, 1e-6f)), 0.0f);
-    c += k * (glm::vec3(light.ambient) * glm::vec3(color) +
-              lambert * glm::vec3(light.diffuse) * glm::vec3(color));
-  }
-  return {glm::clamp(c, 0.0f, 1.0f), color.a};
+  return LitColor(light, sceneAmbient, n, p, color, color);
 }
 
 }  // namespace
@@ -146,6 +134,12 @@ void TDrawDataBuilder::Build(const TGLFullScreenViewer& viewer, TDrawData& out) 
   AppendCubeMesh(out.meshVertices);
   if (viewer.SceneRoot != nullptr) Collect(viewer.SceneRoot, glm::mat4(1.0f));
   LightSeas();
+  // What this frame does not draw is forgotten: a changed picture has a new id, and a freed one
+  // never comes back under its old one.
+  std::erase_if(opacities_, [&out](const TOpacity& o) {
+    return std::none_of(out.pictures.begin(), out.pictures.end(),
+                        [&o](const TPictureRef& p) { return p.id == o.picture; });
+  });
 
   const auto arrayDigest = [](const auto& v) {
     return TDigest().Of(v.size()).Add(v.data(), v.size() * sizeof(v[0])).Value();
@@ -227,26 +221,23 @@ int TDrawDataBuilder::Picture(const TGLImage* image) {
     if (pictureImages_[i] == image) return static_cast<int>(i);
   }
   pictureImages_.push_back(image);
-  out_->pictures.push_back(TPictureRef{
-      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(image)), image->Version,
-      image->Width, image->Height, image->Layout, image->Pixels.data(), Opaque(*image)});
+  out_->pictures.push_back(TPictureRef{image->Id(), image->Width, image->Height, image->Layout,
+                                       image->Pixels.data(), Opaque(*image)});
   return static_cast<int>(out_->pictures.size() - 1);
 }
 
 bool TDrawDataBuilder::Opaque(const TGLImage& image) {
-  for (TOpacity& o : opacities_) {
-    if (o.image != &image) continue;
-    if (o.version != image.Version) {
-      o = TOpacity{&image, image.Version, true};
-      // The alpha is the last byte of every pixel in either layout.
-      const std::size_t step = static_cast<std::size_t>(BytesPerPixel(image.Layout));
-      for (std::size_t i = step - 1; i < image.Pixels.size(); i += step)
-        o.opaque = o.opaque && image.Pixels[i] == 255;
-    }
-    return o.opaque;
+  for (const TOpacity& o : opacities_) {
+    if (o.picture == image.Id()) return o.opaque;
   }
-  opacities_.push_back(TOpacity{&image, image.Version + 1, true});
-  return Opaque(image);
+  bool opaque = true;
+  // The alpha is the last byte of every pixel in either layout.
+  const std::size_t step = static_cast<std::size_t>(BytesPerPixel(image.Layout));
+  for (std::size_t i = step - 1; i < image.Pixels.size(); i += step) {
+    opaque = opaque && image.Pixels[i] == 255;
+  }
+  opacities_.push_back(TOpacity{image.Id(), opaque});
+  return opaque;
 }
 
 // ---- Collecting ----------------------------------------------------------------------------
@@ -265,7 +256,7 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
       const TScreenRect rect = ProjectBox(model, glm::vec3(-0.5f), glm::vec3(0.5f), 1.0f);
       if (cube->Material.Texture) {
         AddMesh(0, model, cube->Material, rect);
-        d.Of(cube->Material.Texture.get()).Of(cube->Material.Texture->Version);
+        d.Of(cube->Material.Texture->Id());
       } else {
         out.cubes.push_back(TCubeInstance{model, cube->Material.Diffuse, 0.0f});
         out.cubesRect = Union(out.cubesRect, rect);
@@ -305,8 +296,8 @@ void TDrawDataBuilder::Collect(TGLBaseSceneObject* object, const glm::mat4& pare
     case TObjectKind::frustum: {
       auto* frustum = static_cast<TGLFrustrum*>(object);
       TDigest d;
-      d.Of(m).Of(frustum->Material.Diffuse).Of(frustum->Material.Texture.get());
-      if (frustum->Material.Texture) d.Of(frustum->Material.Texture->Version);
+      d.Of(m).Of(frustum->Material.Diffuse);
+      if (frustum->Material.Texture) d.Of(frustum->Material.Texture->Id());
       d.Of(frustum->BaseWidth).Of(frustum->BaseDepth).Of(frustum->ApexHeight).Of(frustum->Height);
       const float hw = 0.5f * frustum->BaseWidth, hd = 0.5f * frustum->BaseDepth;
       const TScreenRect rect = ProjectBox(m, {-hw, 0.0f, -hd}, {hw, frustum->Height, hd}, 1.0f);
@@ -531,8 +522,7 @@ void TDrawDataBuilder::AddOverlayRun(const TGLBaseSceneObject* owner, int sub,
        std::min(r.y1, view.y1)};
   TDigest d;
   d.Add(&quads[firstQuad], (quads.size() - firstQuad) * sizeof(TOverlayQuad));
-  d.Of(texture);
-  if (texture != nullptr) d.Of(texture->Version).Of(texture->Width).Of(texture->Height);
+  if (texture != nullptr) d.Of(texture->Id()).Of(texture->Width).Of(texture->Height);
   const std::uint64_t digest = d.Value();
   if (!AddBatch(texture, firstQuad, r)) return;
   items_.push_back(TItem{KeyOf(owner, sub), digest, r});

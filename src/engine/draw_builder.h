@@ -44,10 +44,10 @@ class TDrawDataBuilder {
     std::vector<glm::u16vec4> lit;
     std::uint64_t litKey = 0;
   };
-  // Whether a picture has only opaque pixels, found once per version.
+  // Whether a picture has only opaque pixels, found once per picture id and kept while frames
+  // draw it.
   struct TOpacity {
-    const TGLImage* image;
-    std::uint32_t version;
+    std::uint64_t picture;
     bool opaque;
   };
 

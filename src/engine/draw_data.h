@@ -113,10 +113,10 @@ inline constexpr std::uint16_t kMeshIndices[kMeshIndexCount] = {
     12, 13, 14, 12, 14, 15, 16, 17, 18, 16, 18, 19, 20, 21, 22, 20, 22, 23};
 
 // A picture to draw from. Its pixels stay where their owner keeps them while the frame is
-// drawn; `id` tells one picture from another, and `version` changes whenever the pixels do.
+// drawn. Id stands for the picture's pixels (TGLImage::Id): no other picture of the process has
+// it, and the picture takes a new one whenever its pixels change.
 struct TPictureRef {
   std::uint64_t id = 0;
-  std::uint32_t version = 0;
   int width = 0, height = 0;
   TPixelLayout layout = TPixelLayout::rgba;
   const std::uint8_t* pixels = nullptr;
@@ -135,7 +135,7 @@ struct TMeshDraw {
 };
 
 // The one positional light: scene ambient plus this light's ambient and Lambert diffuse part,
-// attenuated by (constant, linear, quadratic) of the distance.
+// attenuated by (constant, linear, quadratic) of the distance, as LitColor says.
 struct TLightRecord {
   bool on = false;
   glm::vec3 position{0.0f};
@@ -143,6 +143,38 @@ struct TLightRecord {
   glm::vec4 diffuse{0.0f};
   glm::vec3 attenuation{1.0f, 0.0f, 0.0f};
 };
+
+// The ambient reflectance of a material that sets only a diffuse colour: the cubes' and the
+// frustums', as the fixed pipeline's default material has it. A sea's samples take their own
+// colour as both their ambient and their diffuse reflectance (the colour mode of the surfaces).
+// That is the whole difference between how a sea and a solid of the same colour are lit, and it
+// lies in their materials: the light is the same.
+inline constexpr glm::vec4 kDefaultMaterialAmbient{0.2f, 0.2f, 0.2f, 1.0f};
+
+// How the light lights a surface: one rule for the seas, whose samples the builder lights, and
+// for the solids, which a backend lights (the OpenGL backend's Shade in gl/shaders.h is this
+// function in GLSL, term for term). The colour of a surface point lit like the fixed pipeline:
+// the scene ambient times the material's ambient, plus, where the light is on, its ambient times
+// the material's ambient and its Lambert diffuse part times the material's diffuse, both
+// attenuated by 1 / (constant + linear d + quadratic d^2) at the distance d from the light; no
+// specular. The channels are clamped to 0..1; the alpha is the diffuse's. `normal` has unit
+// length.
+inline glm::vec4 LitColor(const TLightRecord& light, const glm::vec4& sceneAmbient,
+                          glm::vec3 normal, glm::vec3 point, const glm::vec4& ambient,
+                          const glm::vec4& diffuse) {
+  glm::vec3 c = glm::vec3(sceneAmbient) * glm::vec3(ambient);
+  if (light.on) {
+    const glm::vec3 toLight = light.position - point;
+    const float d = glm::length(toLight);
+    const float k =
+        1.0f / std::max(light.attenuation.x + light.attenuation.y * d + light.attenuation.z * d * d,
+                        1e-6f);
+    const float lambert = std::max(glm::dot(normal, toLight / std::max(d, 1e-6f)), 0.0f);
+    c += k * (glm::vec3(light.ambient) * glm::vec3(ambient) +
+              lambert * glm::vec3(light.diffuse) * glm::vec3(diffuse));
+  }
+  return {glm::clamp(c, 0.0f, 1.0f), diffuse.a};
+}
 
 // A flat height field (a sea): the rectangle of its plane z = `height` in its own frame, spanned
 // by its samples, coloured from the samples lit as the scene's light lights them. Between the

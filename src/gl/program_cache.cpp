@@ -71,7 +71,12 @@ std::vector<GLint> ProgramBinaryFormats() {
   return formats;
 }
 
-std::uint64_t EntryKey(std::initializer_list<std::string_view> sources) {
+const char* CurrentDriverString(GLenum what) {
+  return reinterpret_cast<const char*>(glGetString(what));
+}
+
+std::uint64_t EntryKey(TDriverStrings driverString,
+                       std::initializer_list<std::string_view> sources) {
   TDigest digest;
   digest.Add(kEntryMagic.data(), kEntryMagic.size());
   const auto add = [&digest](std::string_view part) {
@@ -79,7 +84,7 @@ std::uint64_t EntryKey(std::initializer_list<std::string_view> sources) {
     digest.Of(part.size()).Add(part.data(), part.size());
   };
   for (const GLenum what : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
-    const auto* text = reinterpret_cast<const char*>(glGetString(what));
+    const char* text = driverString(what);
     add(text != nullptr ? text : "");
   }
   for (const std::string_view part : sources) add(part);

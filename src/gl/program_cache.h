@@ -17,9 +17,17 @@ namespace vantrel::gl {
 // binaries at all.
 std::vector<GLint> ProgramBinaryFormats();
 
-// What a stored program must have been made from: this driver, in this version, and these
-// sources, in order. A driver update or a changed shader makes every older entry stale.
-std::uint64_t EntryKey(std::initializer_list<std::string_view> sources);
+// The driver's string for GL_VENDOR, GL_RENDERER, GL_VERSION or GL_SHADING_LANGUAGE_VERSION, as
+// glGetString gives it (nullptr: none).
+using TDriverStrings = const char* (*)(GLenum what);
+
+// The current context's strings, through glGetString.
+const char* CurrentDriverString(GLenum what);
+
+// What a stored program must have been made from: the driver's four strings, and these sources,
+// in order. A driver update or a changed shader makes every older entry stale.
+std::uint64_t EntryKey(TDriverStrings driverString,
+                       std::initializer_list<std::string_view> sources);
 
 // The program stored under `name` for `key`, or 0 when there is none the driver takes (missing,
 // damaged, stale, of a format not in `formats`, or refused).

@@ -37,6 +37,11 @@ GLuint CompileStage(const char* name, GLenum stage, const char* source, const ch
 
 }  // namespace
 
+std::uint64_t ProgramKey(TDriverStrings driverString, const char* vertexSource,
+                         const char* fragmentSource, const char* defines) {
+  return EntryKey(driverString, {kVersionLine, defines, kLineReset, vertexSource, fragmentSource});
+}
+
 GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
                     const char* defines, IProgramBinaries* binaries) {
   // Loading a stored program skips the compiler altogether, whose first use in a process costs
@@ -45,7 +50,7 @@ GLuint BuildProgram(const char* name, const char* vertexSource, const char* frag
       binaries != nullptr ? ProgramBinaryFormats() : std::vector<GLint>();
   const bool keep = !formats.empty();
   const std::uint64_t key =
-      keep ? EntryKey({kVersionLine, defines, kLineReset, vertexSource, fragmentSource}) : 0;
+      keep ? ProgramKey(CurrentDriverString, vertexSource, fragmentSource, defines) : 0;
   if (keep) {
     if (const GLuint stored = LoadProgram(*binaries, name, key, formats)) return stored;
   }

@@ -4,7 +4,10 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
+
 #include "gl/program_binaries.h"
+#include "gl/program_cache.h"
 
 namespace vantrel::gl {
 
@@ -15,6 +18,12 @@ namespace vantrel::gl {
 // compiled and its binary saved under `name` for the next run.
 GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
                     const char* defines = "", IProgramBinaries* binaries = nullptr);
+
+// The key a program built from these sources is stored under, with the driver's strings as
+// `driverString` gives them: every text of both stages and the driver's four strings.
+// BuildProgram uses the current context's strings.
+std::uint64_t ProgramKey(TDriverStrings driverString, const char* vertexSource,
+                         const char* fragmentSource, const char* defines);
 
 // Tells the driver that no more shaders will be compiled, so that it may free the compiler's
 // resources. Does nothing where the context lacks glReleaseShaderCompiler (before OpenGL 4.1

@@ -22,8 +22,6 @@
 namespace vantrel {
 namespace {
 
-// Ambient reflectance of materials that set only a diffuse colour.
-constexpr glm::vec4 kDefaultMaterialAmbient{0.2f, 0.2f, 0.2f, 1.0f};
 // Drawn frames for which a picture no frame asks for keeps its texture (a view hidden for a
 // while uploads its pictures again when it shows).
 constexpr int kKeepUnusedTextureFrames = 600;
@@ -114,11 +112,20 @@ struct TGLRenderer::TImpl {
     bool uploaded = false;
     int width = 0, height = 0;
   };
-  // The damage of one frame drawn (or the whole framebuffer).
+  // The damage of the frames drawn between two presents (or the whole framebuffer).
   struct TFrameDamage {
     bool whole = true;
     std::size_t count = 0;
     std::array<TScreenRect, kMaxDamageRects + 1> rects{};
+
+    // A rectangle more: when there is no room, all that were there become their union first.
+    void Add(const TScreenRect& r) {
+      if (count == rects.size()) {
+        for (std::size_t i = 1; i < count; ++i) rects[0] = Union(rects[0], rects[i]);
+        count = 1;
+      }
+      rects[count++] = r;
+    }
   };
 
   GLuint litProgram = 0, seaProgram = 0, screenProgram = 0, flameProgram = 0;
@@ -138,9 +145,12 @@ struct TGLRenderer::TImpl {
   gl::TTextureCache textures;
 
   const TDrawData* data = nullptr;
-  std::array<TFrameDamage, kMaxBufferAge> history{};  // [0] this frame's, [1] the one before...
-  std::vector<TScreenRect> rects;                     // what this frame draws
+  TFrameDamage sincePresent;  // every frame drawn since the last present, this one included
+  // What the presents before showed changed: [0] the last present's, [1] the one before...
+  std::array<TFrameDamage, kMaxBufferAge - 1> presents{};
+  std::vector<TScreenRect> rects;  // what this frame draws
   bool hasFrame = false;
+  bool drawnSincePresent = false;
   bool invalidated = true;  // the next frame is drawn whole
   glm::mat4 projection{1.0f}, view{1.0f};
   int viewWidth = 1, viewHeight = 1, framebufferHeight = 1;
@@ -553,21 +563,22 @@ void TGLRenderer::TImpl::DrawScene(const TScreenRect& clip, bool part) {
 // ---- Damage over frames --------------------------------------------------------------------
 
 void TGLRenderer::TImpl::Remember(const TDrawData& d) {
-  std::rotate(history.rbegin(), history.rbegin() + 1, history.rend());
-  TFrameDamage& now = history[0];
-  now.whole = d.fullRedraw || d.damage.size() > now.rects.size();
-  now.count = 0;
-  if (now.whole) return;
-  for (const TScreenRect& r : d.damage) now.rects[now.count++] = r;
+  // A framebuffer whose picture was lost is drawn whole, and so is any that holds a frame from
+  // before this one.
+  if (d.fullRedraw || invalidated) sincePresent.whole = true;
+  invalidated = false;
+  drawnSincePresent = true;
+  if (sincePresent.whole) return;
+  for (const TScreenRect& r : d.damage) sincePresent.Add(r);
 }
 
-// What a framebuffer holding the frame drawn bufferAge frames ago needs drawn: the damage of
-// every frame since. False: the whole framebuffer.
+// What a framebuffer holding the frame presented bufferAge presents ago needs drawn: the damage
+// of every frame drawn since. False: the whole framebuffer.
 bool TGLRenderer::TImpl::Gather(int bufferAge) {
   rects.clear();
   if (bufferAge < 1 || bufferAge > kMaxBufferAge) return false;
   for (int i = 0; i < bufferAge; ++i) {
-    const TFrameDamage& f = history[static_cast<std::size_t>(i)];
+    const TFrameDamage& f = i == 0 ? sincePresent : presents[static_cast<std::size_t>(i - 1)];
     if (f.whole) return false;
     for (std::size_t k = 0; k < f.count; ++k) AddDamageRect(rects, f.rects[k]);
   }
@@ -591,6 +602,17 @@ void TGLRenderer::Invalidate() {
   impl_->invalidated = true;
 }
 
+void TGLRenderer::Presented() {
+  TImpl& r = *impl_;
+  // A present with nothing drawn since the last shows a picture of the driver's choosing.
+  if (!r.drawnSincePresent) r.invalidated = true;
+  std::rotate(r.presents.rbegin(), r.presents.rbegin() + 1, r.presents.rend());
+  r.presents[0] = r.sincePresent;
+  r.sincePresent.whole = false;
+  r.sincePresent.count = 0;
+  r.drawnSincePresent = false;
+}
+
 void TGLRenderer::Render(const TDrawData& data, int framebufferWidth, int framebufferHeight,
                          int bufferAge) {
   TImpl& r = *impl_;
@@ -598,10 +620,6 @@ void TGLRenderer::Render(const TDrawData& data, int framebufferWidth, int frameb
   r.data = &data;
   if (framebufferHeight != r.framebufferHeight) r.invalidated = true;
   r.Remember(data);
-  // A framebuffer whose picture was lost is drawn whole, and so is any that holds a frame from
-  // before this one.
-  if (r.invalidated) r.history[0].whole = true;
-  r.invalidated = false;
   r.viewWidth = data.viewWidth;
   r.viewHeight = data.viewHeight;
   r.framebufferHeight = framebufferHeight;

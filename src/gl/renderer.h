@@ -41,15 +41,23 @@ class TGLRenderer {
   TGLRenderer(const TGLRenderer&) = delete;
   TGLRenderer& operator=(const TGLRenderer&) = delete;
 
-  // How many frames of damage the renderer remembers: a framebuffer holding an older frame is
+  // How many presents of damage the renderer remembers: a framebuffer holding an older frame is
   // drawn whole.
   static constexpr int kMaxBufferAge = 4;
 
   // Draws the frame into the current draw framebuffer of framebufferWidth x framebufferHeight
   // pixels; the view is data.ViewWidth x data.ViewHeight pixels in its top-left corner.
-  // bufferAge tells what the framebuffer holds: 0, nothing known (the frame is drawn whole); n,
-  // the frame this renderer drew n frames ago (the damage of the n frames since then is drawn).
+  // bufferAge tells what the framebuffer holds, in presents, as the drivers' buffer age counts:
+  // 0, nothing known (the frame is drawn whole); n, the frame shown by the present n presents
+  // ago, or a frame drawn since into the same buffer (the damage of every frame drawn since that
+  // present is drawn). A framebuffer that is never swapped (a framebuffer object) holds the last
+  // frame drawn: age 1, with Presented() after every frame.
   void Render(const TDrawData& data, int framebufferWidth, int framebufferHeight, int bufferAge);
+
+  // The frame drawn last was presented. Frames drawn and never presented (a picture saved, a
+  // depth read for a pick) count with the next present, so that the ages stay in step with the
+  // driver's.
+  void Presented();
 
   // The next frame is drawn whole: the framebuffer's picture was lost or overwritten.
   void Invalidate();

@@ -34,11 +34,12 @@ vec2 QuadCorner(int i) {
 }
 )";
 
-// Lit solids: cubes and frustums, lit per vertex like the fixed pipeline (scene ambient plus one
-// positional light with attenuation, Lambert diffuse, no specular). The model matrix, diffuse
-// colour and pull come per instance, also for a solid drawn on its own (one instance of its
-// mesh). A texture is applied as a decal: its own colour wherever
-// it is opaque. An instance may be pulled towards the eye along its rays by a fraction of its
+// Lit solids: cubes and frustums, lit per vertex by Shade, which is LitColor of the draw data
+// (engine/draw_data.h) term for term; the seas' samples are lit by LitColor itself, and the two
+// differ only in the material's ambient, uMaterialAmbient here, as kDefaultMaterialAmbient
+// explains. The model matrix, diffuse colour and pull come per instance, also for a solid drawn on
+// its own (one instance of its mesh). A texture is applied as a decal: its own colour wherever it
+// is opaque. An instance may be pulled towards the eye along its rays by a fraction of its
 // distance, as lines are (see below).
 inline constexpr const char* kLitDrawBlock = R"(
 layout(std140) uniform LitDraw {

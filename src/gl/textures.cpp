@@ -11,47 +11,31 @@ TTextureCache::~TTextureCache() {
 
 GLuint TTextureCache::Get(const TPictureRef& picture, int& uploads) {
   if (picture.width <= 0 || picture.height <= 0 || picture.pixels == nullptr) return 0;
-  TEntry* entry = nullptr;
   for (TEntry& e : entries_) {
     if (e.picture == picture.id) {
-      entry = &e;
-      break;
+      e.lastFrame = frame_;
+      return e.id;
     }
   }
-  const bool sameShape = entry != nullptr && entry->width == picture.width &&
-                         entry->height == picture.height && entry->layout == picture.layout;
-  if (entry != nullptr) entry->lastFrame = frame_;
-  if (sameShape && entry->version == picture.version) return entry->id;
-  if (entry == nullptr) {
-    entries_.push_back(TEntry{picture.id, 0, picture.version, 0, 0, picture.layout, frame_});
-    entry = &entries_.back();
-    glGenTextures(1, &entry->id);
-  }
-  glBindTexture(GL_TEXTURE_2D, entry->id);
+  // An id stands for one picture's pixels: a new one needs a texture of its own.
+  TEntry& entry = entries_.emplace_back(TEntry{picture.id, 0, frame_});
+  glGenTextures(1, &entry.id);
+  glBindTexture(GL_TEXTURE_2D, entry.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // A coverage picture is one channel, read as white with that alpha.
   const bool coverage = picture.layout == TPixelLayout::coverage;
   const GLenum format = coverage ? GL_RED : GL_RGBA;
-  if (sameShape) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, format, GL_UNSIGNED_BYTE,
-                    picture.pixels);
-  } else {
-    glTexImage2D(GL_TEXTURE_2D, 0, coverage ? GL_R8 : GL_RGBA8, picture.width, picture.height, 0,
-                 format, GL_UNSIGNED_BYTE, picture.pixels);
-    const GLint white[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-    const GLint asStored[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, coverage ? white : asStored);
-    // Filtering and wrapping come from the sampler objects bound at drawing; these parameters
-    // only make the texture complete without mipmaps.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  }
-  entry->version = picture.version;
-  entry->width = picture.width;
-  entry->height = picture.height;
-  entry->layout = picture.layout;
+  glTexImage2D(GL_TEXTURE_2D, 0, coverage ? GL_R8 : GL_RGBA8, picture.width, picture.height, 0,
+               format, GL_UNSIGNED_BYTE, picture.pixels);
+  const GLint white[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  const GLint asStored[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, coverage ? white : asStored);
+  // Filtering and wrapping come from the sampler objects bound at drawing; these parameters
+  // only make the texture complete without mipmaps.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   ++uploads;
-  return entry->id;
+  return entry.id;
 }
 
 void TTextureCache::EndFrame(int keepFrames) {

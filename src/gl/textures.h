@@ -11,9 +11,11 @@
 
 namespace vantrel::gl {
 
-// Textures of the draw data's pictures, uploaded again whenever a picture's Version changes. A
-// picture that no frame has drawn for a while loses its texture: a renderer that outlives the
-// scenes it draws does not keep theirs.
+// Textures of the draw data's pictures, kept under the picture's id: a picture that changed
+// comes with a new id and is uploaded as a new texture. An id that no frame has named for a
+// while (a picture changed or gone, or hidden long) loses its texture: a renderer that outlives
+// the scenes it draws does not keep theirs. A picture that changed in every frame would hold
+// that many textures meanwhile; the game's pictures are made once.
 class TTextureCache {
  public:
   TTextureCache() = default;
@@ -21,8 +23,8 @@ class TTextureCache {
   TTextureCache(const TTextureCache&) = delete;
   TTextureCache& operator=(const TTextureCache&) = delete;
 
-  // The texture holding the picture, uploaded first if it is new or has changed; 0 for an empty
-  // picture. Adds 1 to uploads for every upload.
+  // The texture holding the picture, uploaded first if its id is new; 0 for an empty picture.
+  // Adds 1 to uploads for every upload.
   GLuint Get(const TPictureRef& picture, int& uploads);
   // Ends a frame's asking, and deletes the texture of every picture not asked for in this frame
   // or the `keepFrames` frames before it.
@@ -34,10 +36,6 @@ class TTextureCache {
   struct TEntry {
     std::uint64_t picture = 0;
     GLuint id = 0;
-    std::uint32_t version = 0;
-    int width = 0;
-    int height = 0;
-    TPixelLayout layout = TPixelLayout::rgba;
     std::uint64_t lastFrame = 0;  // the frame that last asked for it
   };
   std::vector<TEntry> entries_;

@@ -61,7 +61,6 @@ std::shared_ptr<TGLImage> NewPicture(int width, int height) {
   image->Width = width;
   image->Height = height;
   image->Pixels.resize(static_cast<std::size_t>(width * height) * 4);
-  image->Version = 1;
   return image;
 }
 

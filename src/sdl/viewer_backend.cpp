@@ -426,6 +426,7 @@ void TSdlViewerBackend::Present() {
   }
   const double began = MonotonicSeconds();
   window_.Present();
+  renderer_->Presented();
   const double ended = MonotonicSeconds();
   if (watchStalls_) stall_.AfterPresent(began, ended);
   const double sleep = pacer_.AfterPresent(ended);

@@ -15,6 +15,7 @@
 
 #include "engine/fire_fx.h"
 #include "gl/program_binaries.h"
+#include "gl/programs.h"
 #include "render_fixture.h"
 #include "sdl/program_binary_files.h"
 
@@ -142,6 +143,104 @@ INSTANTIATE_TEST_SUITE_P(
                                     std::memcpy(e.data() + 16, &h, sizeof h);
                                   }}),
     TByName());
+
+// Two small stages and their defines: every text a program is built from.
+struct TStageTexts {
+  std::string vertex = "void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+  std::string fragment = "out vec4 colour;\nvoid main() { colour = vec4(SHADE); }\n";
+  std::string defines = "#define SHADE 1.0\n";
+};
+
+// Builds the program "test" from the texts with the store, and lets go of it.
+void BuildTestProgram(const TStageTexts& t, IProgramBinaries& store) {
+  const GLuint program =
+      gl::BuildProgram("test", t.vertex.c_str(), t.fragment.c_str(), t.defines.c_str(), &store);
+  glDeleteProgram(program);
+}
+
+struct TSourceCase {
+  const char* name;
+  std::string TStageTexts::*text;
+};
+void PrintTo(const TSourceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ChangedSourceTest : public RenderTest, public ::testing::WithParamInterface<TSourceCase> {};
+
+// After an update that changed any one text of a program, the program stored before is stale:
+// it is compiled again (and stored afresh) rather than loaded.
+TEST_P(ChangedSourceTest, MakesTheStoredProgramStaleAndItIsCompiledAgain) {
+  TMemoryBinaries store;
+  TStageTexts texts;
+  BuildTestProgram(texts, store);
+  ASSERT_EQ(store.saved.size(), 1u);
+  BuildTestProgram(texts, store);
+  ASSERT_EQ(store.saved.size(), 1u) << "unchanged, it is loaded";
+
+  texts.*GetParam().text += "// updated\n";
+  BuildTestProgram(texts, store);
+  EXPECT_EQ(store.saved.size(), 2u) << "the stored program was loaded after the update";
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ChangedSourceTest,
+                         ::testing::Values(TSourceCase{"Vertex", &TStageTexts::vertex},
+                                           TSourceCase{"Fragment", &TStageTexts::fragment},
+                                           TSourceCase{"Defines", &TStageTexts::defines}),
+                         TByName());
+
+// The driver's strings, with the one named by gChangedString reported otherwise, as after a
+// driver update.
+GLenum gChangedString = GL_NONE;
+const char* UpdatedDriverString(GLenum what) {
+  if (what == gChangedString) return "an updated driver";
+  return reinterpret_cast<const char*>(glGetString(what));
+}
+
+struct TDriverStringCase {
+  const char* name;
+  GLenum what;
+};
+void PrintTo(const TDriverStringCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UpdatedDriverTest : public RenderTest,
+                          public ::testing::WithParamInterface<TDriverStringCase> {};
+
+// A program is stored under the key of the driver that made it; a driver that reports any one of
+// its strings otherwise makes that entry stale, and the program is compiled again.
+TEST_P(UpdatedDriverTest, MakesTheStoredProgramStaleAndItIsCompiledAgain) {
+  TMemoryBinaries store;
+  const TStageTexts t;
+  BuildTestProgram(t, store);
+  std::string& entry = store.entries["test"];
+  ASSERT_GE(entry.size(), 12u);
+  std::uint64_t stored = 0;
+  std::memcpy(&stored, entry.data() + 4, sizeof stored);
+  const auto current = [](GLenum what) { return reinterpret_cast<const char*>(glGetString(what)); };
+  ASSERT_EQ(stored,
+            gl::ProgramKey(current, t.vertex.c_str(), t.fragment.c_str(), t.defines.c_str()));
+
+  gChangedString = GetParam().what;
+  const std::uint64_t updated =
+      gl::ProgramKey(UpdatedDriverString, t.vertex.c_str(), t.fragment.c_str(), t.defines.c_str());
+  gChangedString = GL_NONE;
+  EXPECT_NE(updated, stored);
+  // An entry stored by a driver that differs in that string: this one compiles again.
+  std::memcpy(entry.data() + 4, &updated, sizeof updated);
+  store.saved.clear();
+  BuildTestProgram(t, store);
+  EXPECT_EQ(store.saved.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, UpdatedDriverTest,
+                         ::testing::Values(TDriverStringCase{"Vendor", GL_VENDOR},
+                                           TDriverStringCase{"Renderer", GL_RENDERER},
+                                           TDriverStringCase{"Version", GL_VERSION},
+                                           TDriverStringCase{"ShadingLanguageVersion",
+                                                             GL_SHADING_LANGUAGE_VERSION}),
+                         TByName());
 
 // The store as files: saved into a folder it creates, read back whole; nothing where the
 // folder cannot be made, and no failure either.

@@ -1,7 +1,11 @@
 // Drawing only the damaged rectangles gives the very picture and depth a whole frame gives.
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/bitmap_font.h"
+#include "engine/draw_builder.h"
 #include "engine/fire_fx.h"
 #include "engine/gui.h"
 #include "render_fixture.h"
@@ -118,6 +122,203 @@ TEST_F(DamageTest, PartFramesMatchWholeFramesInColourAndDepth) {
   EXPECT_GT(Stats().damagedPixels, 0);
   EXPECT_LT(Stats().damagedPixels, 1024 * 768 / 100) << "a changed text redraws its line only";
 }
+
+// A swap chain of framebuffer objects, with the buffer ages a driver reports for it: a present
+// shows the back buffer, and the next buffer in turn becomes the back buffer, holding what it
+// held when it was last shown. A buffer never shown, or whose picture was lost, holds garbage
+// (magenta at depth 0.5) and is of age 0.
+class TFakeSwapChain {
+ public:
+  TFakeSwapChain(int buffers, int width, int height) : width_(width), height_(height) {
+    for (int i = 0; i < buffers; ++i) {
+      GLuint b[2] = {0, 0};
+      glGenRenderbuffers(2, b);
+      glBindRenderbuffer(GL_RENDERBUFFER, b[0]);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+      glBindRenderbuffer(GL_RENDERBUFFER, b[1]);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+      GLuint fbo = 0;
+      glGenFramebuffers(1, &fbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, b[0]);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, b[1]);
+      renderbuffers_.insert(renderbuffers_.end(), b, b + 2);
+      framebuffers_.push_back(fbo);
+      shownAt_.push_back(-1);
+      back_ = i;
+      Lose();
+    }
+    back_ = 0;
+  }
+  ~TFakeSwapChain() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(static_cast<GLsizei>(framebuffers_.size()), framebuffers_.data());
+    glDeleteRenderbuffers(static_cast<GLsizei>(renderbuffers_.size()), renderbuffers_.data());
+  }
+  TFakeSwapChain(const TFakeSwapChain&) = delete;
+  TFakeSwapChain& operator=(const TFakeSwapChain&) = delete;
+
+  void BindBack() const { glBindFramebuffer(GL_FRAMEBUFFER, framebuffers_[back_]); }
+  int BackAge() const { return shownAt_[back_] < 0 ? 0 : presents_ - shownAt_[back_] + 1; }
+  void Present() {
+    shownAt_[back_] = ++presents_;
+    back_ = (back_ + 1) % static_cast<int>(framebuffers_.size());
+  }
+  void Lose() {
+    BindBack();
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glViewport(0, 0, width_, height_);
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClearDepth(0.5);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    shownAt_[back_] = -1;
+  }
+
+ private:
+  int width_, height_;
+  std::vector<GLuint> framebuffers_, renderbuffers_;
+  std::vector<int> shownAt_;  // the present that last showed each buffer; -1: none
+  int presents_ = 0;
+  int back_ = 0;
+};
+
+// How a frame is drawn: presented; drawn for a picture or a pick and never presented; or drawn
+// into a buffer whose picture was lost, and presented.
+enum class TFrameKind { presented, neverPresented, intoALostBuffer };
+
+class BufferAgeTest : public DamageTest, public ::testing::WithParamInterface<int> {
+ protected:
+  // The colour and depth of the framebuffer bound for reading.
+  TPicture Read() const {
+    TPicture p{ReadBack(), {}};
+    p.depth.resize(static_cast<std::size_t>(p.colour.width) * p.colour.height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, p.colour.width, p.colour.height, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 p.depth.data());
+    return p;
+  }
+};
+
+// Frames whose damage moves about the view, drawn into a chain of 1 to 5 buffers (ages 1 to 5
+// once every buffer has been shown, 0 before and after a loss), some of them never presented:
+// every frame drawn in part is, pixel for pixel, the frame drawn whole by a renderer of its
+// own.
+TEST_P(BufferAgeTest, EveryFrameIsTheFrameDrawnWhole) {
+  int width = 0, height = 0;
+  backend_->DrawableSize(width, height);
+  TFakeSwapChain chain(GetParam(), width, height);
+  TFakeSwapChain whole(1, width, height);
+  TGLRenderer renderer, reference;
+  TDrawDataBuilder builder;
+  TDrawData data;
+  struct TStep {
+    const char* what;
+    std::function<void()> change;
+    TFrameKind kind;
+  };
+  const std::vector<TStep> steps = {
+      {"the first frame", [] {}, TFrameKind::presented},
+      {"a marker moved",
+       [this] {
+         marker_->Position = {4.2f, 0.3f, -3.0f};
+       },
+       TFrameKind::presented},
+      {"a text changed", [this] { text_->Text = "Frame 2"; }, TFrameKind::presented},
+      {"the flame burnt on", [this] { fire_.DoProgress(1.0 / 60.0); }, TFrameKind::presented},
+      {"the outline moved",
+       [this] {
+         outline_->Position = {1.8f, 0.0f, -2.4f};
+       },
+       TFrameKind::presented},
+      {"the sea rebuilt with another cell",
+       [this] {
+         hitX_ = 6;
+         sea_->StructureChanged();
+       },
+       TFrameKind::presented},
+      {"the marker moved, drawn for a pick",
+       [this] {
+         marker_->Position = {0.6f, 0.3f, -4.8f};
+       },
+       TFrameKind::neverPresented},
+      {"a text changed after the pick", [this] { text_->Text = "Frame 33"; },
+       TFrameKind::presented},
+      {"nothing changed", [] {}, TFrameKind::presented},
+      {"the outline moved again",
+       [this] {
+         outline_->Position = {4.8f, 0.0f, -1.2f};
+       },
+       TFrameKind::neverPresented},
+      {"the marker hidden, drawn for a picture", [this] { marker_->Visible = false; },
+       TFrameKind::neverPresented},
+      {"a text changed after the picture", [this] { text_->Text = "Frame 444"; },
+       TFrameKind::presented},
+      {"the sea rebuilt with its first cell",
+       [this] {
+         hitX_ = 2;
+         sea_->StructureChanged();
+       },
+       TFrameKind::presented},
+      {"the marker shown elsewhere",
+       [this] {
+         marker_->Visible = true;
+         marker_->Position = {6.0f, 0.3f, -6.0f};
+       },
+       TFrameKind::intoALostBuffer},
+      {"the outline moved back",
+       [this] {
+         outline_->Position = {0.0f, 0.0f, 0.0f};
+       },
+       TFrameKind::presented},
+      {"a text changed last", [this] { text_->Text = "Frame 5"; }, TFrameKind::presented},
+      {"the marker moved last",
+       [this] {
+         marker_->Position = {3.0f, 0.3f, -1.8f};
+       },
+       TFrameKind::presented},
+      {"the flame burnt on last", [this] { fire_.DoProgress(1.0 / 60.0); }, TFrameKind::presented},
+  };
+  int drawnInPart = 0;
+  for (const TStep& step : steps) {
+    step.change();
+    builder.Build(*viewer_, data);
+    if (step.kind == TFrameKind::intoALostBuffer) chain.Lose();
+    const int age = chain.BackAge();
+    chain.BindBack();
+    renderer.Render(data, width, height, age);
+    drawnInPart += renderer.LastFrameStats().damagedPixels < static_cast<long long>(width) * height;
+    const TPicture part = Read();
+    whole.BindBack();
+    reference.Render(data, width, height, 0);
+    const TPicture expected = Read();
+    std::size_t colourDiffs = 0, depthDiffs = 0;
+    for (std::size_t i = 0; i < expected.colour.rgba.size(); ++i) {
+      colourDiffs += part.colour.rgba[i] != expected.colour.rgba[i];
+    }
+    for (std::size_t i = 0; i < expected.depth.size(); ++i) {
+      depthDiffs += part.depth[i] != expected.depth[i];
+    }
+    EXPECT_EQ(colourDiffs, 0u) << step.what << ", drawn into a buffer of age " << age;
+    EXPECT_EQ(depthDiffs, 0u) << step.what << ", drawn into a buffer of age " << age;
+    if (step.kind != TFrameKind::neverPresented) {
+      chain.Present();
+      renderer.Presented();
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (GetParam() <= TGLRenderer::kMaxBufferAge) {
+    EXPECT_GT(drawnInPart, 5) << "frames drawn in part, not whole";
+  } else {
+    EXPECT_EQ(drawnInPart, 0) << "a buffer older than the renderer remembers is drawn whole";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, BufferAgeTest, ::testing::Values(1, 2, 3, 4, 5),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return std::to_string(p.param) + "Buffers";
+                         });
 
 }  // namespace
 }  // namespace vantrel::test_support

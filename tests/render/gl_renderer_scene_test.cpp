@@ -1,9 +1,11 @@
 // What the 3-D objects look like on screen: background, lighting, decals, surfaces, lines, fire.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/fire_fx.h"
@@ -12,13 +14,12 @@
 namespace vantrel::test_support {
 namespace {
 
-// A picture of width x height RGBA pixels, at its first version.
+// A picture of width x height RGBA pixels.
 std::shared_ptr<TGLImage> Picture(int width, int height, std::vector<std::uint8_t> pixels) {
   auto picture = std::make_shared<TGLImage>();
   picture->Width = width;
   picture->Height = height;
   picture->Pixels = std::move(pixels);
-  picture->Version = 1;
   return picture;
 }
 
@@ -125,9 +126,49 @@ TEST_F(RenderTest, ChangedPictureIsUploadedAgainAndShown) {
   const glm::ivec2 px = PixelOf({3.0f, 0.5f, -3.0f});
   EXPECT_TRUE(Draw().Is(px.x, px.y, {255, 0, 0}));
   picture->Pixels = {0, 0, 255, 255};
-  ++picture->Version;
+  picture->Changed();
   EXPECT_TRUE(Draw().Is(px.x, px.y, {0, 0, 255}));
   EXPECT_EQ(Stats().textureUploads, 1);
+}
+
+// Room for one picture at a time: a picture made after the last was freed lies where it lay.
+alignas(std::max_align_t) unsigned char gPictureSlot[512];
+template <class T>
+struct TOneSlot {
+  using value_type = T;
+  TOneSlot() = default;
+  template <class U>
+  explicit TOneSlot(const TOneSlot<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n * sizeof(T) > sizeof gPictureSlot) throw std::bad_alloc();
+    return reinterpret_cast<T*>(gPictureSlot);
+  }
+  void deallocate(T*, std::size_t) {}
+  bool operator==(const TOneSlot&) const { return true; }
+};
+
+// A picture freed and another of the same size made at the very same address: the frame shows
+// the new one (a renderer that knew pictures by their address kept the old texture, and the
+// damage missed the change).
+TEST_F(RenderTest, APictureMadeWhereAFreedOneLayIsShownAsItself) {
+  const auto make = [](std::vector<std::uint8_t> pixels) {
+    auto picture = std::allocate_shared<TGLImage>(TOneSlot<TGLImage>());
+    picture->Width = picture->Height = 1;
+    picture->Pixels = std::move(pixels);
+    return picture;
+  };
+  TGLCube* cube = root_.AddNewChild<TGLCube>();
+  cube->Position = {3.0f, 0.0f, -3.0f};
+  cube->Material.Texture = make({255, 0, 0, 255});
+  const TGLImage* where = cube->Material.Texture.get();
+  const glm::ivec2 px = PixelOf({3.0f, 0.5f, -3.0f});
+  ASSERT_TRUE(Draw().Is(px.x, px.y, {255, 0, 0}));
+
+  cube->Material.Texture.reset();
+  cube->Material.Texture = make({0, 0, 255, 255});
+  ASSERT_EQ(cube->Material.Texture.get(), where) << "the new picture lies where the old one lay";
+  const TFrame f = Draw();
+  EXPECT_TRUE(f.Is(px.x, px.y, {0, 0, 255})) << glm::to_string(f.At(px.x, px.y));
 }
 
 // A solid drawn on its own takes its place from its own instance: moved, it shows where it went
@@ -219,6 +260,60 @@ INSTANTIATE_TEST_SUITE_P(
                       TSurfaceCase{"AboveLitFromBelow", true, false, true, false, false},
                       TSurfaceCase{"OneSidedSeenFromBelow", false, false, false, false, true}),
     TByName());
+
+struct TLitSurfaceCase {
+  const char* name;
+  bool sea;  // else a cube's top face
+  glm::ivec3 expected;
+};
+void PrintTo(const TLitSurfaceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OneLightingTest : public RenderTest, public ::testing::WithParamInterface<TLitSurfaceCase> {};
+
+// A surface of colour c = (0.6, 0.4, 0.2) facing up at (3, 0, -3), in a scene ambient of 0.2,
+// under a light 100 units straight above it of ambient 0.4 and diffuse 1, attenuated by
+// (1, 0.005, 0.00005): k = 1 / (1 + 0.005 x 100 + 0.00005 x 100^2) = 1 / 2 = 0.5, Lambert 1.
+// - A sea sample, whose colour is its ambient and diffuse reflectance alike (lit on the CPU):
+//   0.2 c + 0.5 (0.4 c + 1 c) = 0.9 c = (0.54, 0.36, 0.18), x 255 = (137.7, 91.8, 45.9).
+// - A cube's face of diffuse c and ambient reflectance 0.2 (lit by the shader):
+//   0.2 x 0.2 + 0.5 (0.4 x 0.2 + 1 c) = 0.08 + 0.5 c = (0.38, 0.28, 0.18), x 255 = (96.9, 71.4,
+//   45.9).
+TEST_P(OneLightingTest, ASurfaceIsLitAsTheFixedPipelineLitIt) {
+  const glm::vec4 colour{0.6f, 0.4f, 0.2f, 1.0f};
+  if (GetParam().sea) {
+    TGLHeightField* field = root_.AddNewChild<TGLHeightField>();
+    MakeSeaOriented(*field);  // sample (3, 3) at (3, 0, -3)
+    field->XSamplingScale = {-5.0f, 5.0f, 1.0f, 0.0f};
+    field->YSamplingScale = {-5.0f, 5.0f, 1.0f, 0.0f};
+    field->OnGetHeight = [colour](float, float, float& z, glm::vec4& c, TTexPoint&) {
+      z = 0.0f;
+      c = colour;
+    };
+  } else {
+    TGLCube* cube = root_.AddNewChild<TGLCube>();
+    cube->Position = {3.0f, -0.5f, -3.0f};  // its top face at y = 0
+    cube->Material.Diffuse = colour;
+  }
+  viewer_->SceneAmbient = {0.2f, 0.2f, 0.2f, 1.0f};
+  TGLLightSource* light = root_.AddNewChild<TGLLightSource>();
+  light->Position = {3.0f, 100.0f, -3.0f};
+  light->Ambient = {0.4f, 0.4f, 0.4f, 1.0f};
+  light->Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  light->ConstAttenuation = 1.0f;
+  light->LinearAttenuation = 0.005f;
+  light->QuadraticAttenuation = 0.00005f;
+
+  const TFrame f = Draw();
+  const glm::ivec2 px = PixelOf({3.0f, 0.0f, -3.0f});
+  EXPECT_TRUE(f.Is(px.x, px.y, GetParam().expected, 1)) << glm::to_string(f.At(px.x, px.y));
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, OneLightingTest,
+                         ::testing::Values(TLitSurfaceCase{"Sea", true, {138, 92, 46}},
+                                           TLitSurfaceCase{"Solid", false, {97, 71, 46}}),
+                         TByName());
 
 TEST_F(RenderTest, RebuiltHeightFieldShowsItsNewColours) {
   TGLHeightField* field = root_.AddNewChild<TGLHeightField>();

@@ -48,8 +48,10 @@ class TSizedViewBackend final : public IViewerBackend {
   bool DrawsFrames() const override { return true; }
   void Render(TGLFullScreenViewer& viewer) override {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    // The framebuffer object keeps its picture from frame to frame.
+    // The framebuffer object keeps its picture from frame to frame: every frame drawn is the
+    // one it shows.
     inner_.Renderer()->Render(viewer.BuildDrawData(), width_, height_, 1);
+    inner_.Renderer()->Presented();
   }
   // The screen is the framebuffer object: the offscreen window's own size, which its events
   // report, is not the view's.

@@ -165,14 +165,14 @@ TEST(BmpDecode, DamagedOrHostileHeadersAreRefusedAndLeaveTheImageAlone) {
     edit(bytes);
     TGLImage img;
     img.Width = 5;
-    img.Version = 3;
+    const std::uint64_t id = img.Id();
     std::string why;
     std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size() + 1]);
     if (!bytes.empty()) std::memcpy(exact.get(), bytes.data(), bytes.size());
     EXPECT_FALSE(DecodeBmp(exact.get(), bytes.size(), img, &why));
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(img.Width, 5);
-    EXPECT_EQ(img.Version, 3u);
+    EXPECT_EQ(img.Id(), id);
   }
 }
 
@@ -188,12 +188,13 @@ TEST(BmpEncode, RoundTripKeepsEveryPixelOfAnOddWidth) {
   const TBytes bytes = EncodeBmp24(src);
   EXPECT_EQ(bytes.size(), 54u + 16u * 3u);  // 15 bytes a row, padded to 16
   TGLImage back;
-  back.Version = 4;
+  const std::uint64_t before = back.Id();
   ASSERT_TRUE(Decode(bytes, back));
   EXPECT_EQ(back.Width, 5);
   EXPECT_EQ(back.Height, 3);
   EXPECT_EQ(back.Pixels, src.Pixels);
-  EXPECT_EQ(back.Version, 5u);
+  EXPECT_NE(back.Id(), before) << "new pixels, a new id";
+  EXPECT_NE(back.Id(), src.Id());
 }
 
 // Loading from disk reports the one file status: what the read found, or `damaged` for bytes

@@ -42,7 +42,7 @@ TEST(ScenePictures, SizedOpaqueAndTheSameEveryTime) {
     ASSERT_EQ(a->Height, c.height);
     ASSERT_EQ(a->Pixels.size(), static_cast<std::size_t>(c.width * c.height * 4));
     EXPECT_EQ(a->Pixels, b->Pixels);
-    EXPECT_NE(a->Version, 0u);
+    EXPECT_NE(a->Id(), b->Id()) << "two pictures, each with its own id";
     for (std::size_t i = 3; i < a->Pixels.size(); i += 4) ASSERT_EQ(a->Pixels[i], 255);
   }
 }
