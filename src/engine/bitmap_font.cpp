@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/error_report.h"
+#include "base/whole_file.h"
 #include "engine/font_libraries.h"
 
 namespace vantrel {
@@ -18,6 +19,8 @@ constexpr int kLastChar = 125;
 constexpr int kGlyphCount = kLastChar - kFirstChar + 1;
 // Empty pixels around each glyph in the atlas, so that filtering never picks up a neighbour.
 constexpr int kPad = 1;
+// Font files larger than this are refused before a byte is read into memory.
+constexpr std::size_t kMaxFontFileBytes = std::size_t{1} << 28;
 
 bool Drawable(unsigned char c) {
   return c >= kFirstChar && c <= kLastChar;
@@ -86,13 +89,21 @@ bool TGLWindowsBitmapFont::TImpl::Load(const TFontLibraries& ft, const std::stri
     why = "no font fontFile found";
     return false;
   }
+  // The file is read through the file layer; FreeType reads the face from its bytes, which
+  // outlive the face.
+  const TFileContents contents = ReadWholeFile(PosixFileLayer(), fontFile, kMaxFontFileBytes);
+  if (contents.status != TFileStatus::ok) {
+    why = "cannot load " + fontFile;
+    return false;
+  }
   FT_Library library = nullptr;
   if (ft.FT_Init_FreeType(&library) != 0) {
     why = "FreeType did not start";
     return false;
   }
   FT_Face face = nullptr;
-  if (ft.FT_New_Face(library, fontFile.c_str(), index, &face) != 0) {
+  if (ft.FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(contents.bytes.data()),
+                            static_cast<FT_Long>(contents.bytes.size()), index, &face) != 0) {
     ft.FT_Done_FreeType(library);
     why = "cannot load " + fontFile;
     return false;

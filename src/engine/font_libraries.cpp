@@ -65,7 +65,7 @@ TFontLibraries::TFontLibraries() {
   found = Resolve(fontconfig_, "FcPatternDestroy", FcPatternDestroy, why_) && found;
   found = Resolve(freeType_, "FT_Init_FreeType", FT_Init_FreeType, why_) && found;
   found = Resolve(freeType_, "FT_Done_FreeType", FT_Done_FreeType, why_) && found;
-  found = Resolve(freeType_, "FT_New_Face", FT_New_Face, why_) && found;
+  found = Resolve(freeType_, "FT_New_Memory_Face", FT_New_Memory_Face, why_) && found;
   found = Resolve(freeType_, "FT_Done_Face", FT_Done_Face, why_) && found;
   found = Resolve(freeType_, "FT_Set_Char_Size", FT_Set_Char_Size, why_) && found;
   found = Resolve(freeType_, "FT_Select_Size", FT_Select_Size, why_) && found;

@@ -57,7 +57,7 @@ class TFontLibraries {
   decltype(&::FcPatternDestroy) FcPatternDestroy = nullptr;
   decltype(&::FT_Init_FreeType) FT_Init_FreeType = nullptr;
   decltype(&::FT_Done_FreeType) FT_Done_FreeType = nullptr;
-  decltype(&::FT_New_Face) FT_New_Face = nullptr;
+  decltype(&::FT_New_Memory_Face) FT_New_Memory_Face = nullptr;
   decltype(&::FT_Done_Face) FT_Done_Face = nullptr;
   decltype(&::FT_Set_Char_Size) FT_Set_Char_Size = nullptr;
   decltype(&::FT_Select_Size) FT_Select_Size = nullptr;
