@@ -19,6 +19,8 @@ constexpr int kGlyphCount = kLastChar - kFirstChar + 1;
 // Empty pixels around each glyph in the atlas, so that filtering never picks up a neighbour.
 constexpr int kPad = 1;
 
+constexpr const char* kNoFontFile = "no font file was found";
+
 bool Drawable(unsigned char c) {
   return c >= kFirstChar && c <= kLastChar;
 }
@@ -83,7 +85,7 @@ struct TGLWindowsBitmapFont::TImpl {
 bool TGLWindowsBitmapFont::TImpl::Load(const TFontLibraries& ft, const std::string& fontFile,
                                        int index, int charHeight, bool bold, std::string& why) {
   if (fontFile.empty()) {
-    why = "no font fontFile found";
+    why = kNoFontFile;
     return false;
   }
   FT_Library library = nullptr;
@@ -94,7 +96,7 @@ bool TGLWindowsBitmapFont::TImpl::Load(const TFontLibraries& ft, const std::stri
   FT_Face face = nullptr;
   if (ft.FT_New_Face(library, fontFile.c_str(), index, &face) != 0) {
     ft.FT_Done_FreeType(library);
-    why = "cannot load " + fontFile;
+    why = fontFile + " cannot be read as a font";
     return false;
   }
 
@@ -114,7 +116,7 @@ bool TGLWindowsBitmapFont::TImpl::Load(const TFontLibraries& ft, const std::stri
   if (!sized) {
     ft.FT_Done_Face(face);
     ft.FT_Done_FreeType(library);
-    why = "cannot size " + fontFile;
+    why = fontFile + " has no size that can be drawn";
     return false;
   }
 
@@ -199,25 +201,33 @@ void TGLWindowsBitmapFont::EnsureLoaded() {
 }
 
 void TGLWindowsBitmapFont::Load(const TFontLibraries& libraries) {
-  if (impl_->attempted) return;
+  const std::string why = LoadUnreported(libraries);
+  if (why.empty()) return;
+  (ErrorReport != nullptr ? *ErrorReport : StandardErrorReport())
+      .Report(FontFailureMessage({{Description(), why}}));
+}
+
+std::string TGLWindowsBitmapFont::LoadUnreported(const TFontLibraries& libraries) {
+  if (impl_->attempted) return {};
   impl_->attempted = true;
   std::string why;
   if (charHeight_ <= 0) {
-    why = "character height must be positive";
+    why = "the character height is not positive";
   } else if (!libraries.Ok()) {
     why = libraries.Why();
   } else {
     int index = 0;
     const std::string file =
         fontFile_.empty() ? MatchFontFile(libraries, faceName_, bold_, index) : fontFile_;
-    if (impl_->Load(libraries, file, index, charHeight_, bold_, why)) return;
+    if (impl_->Load(libraries, file, index, charHeight_, bold_, why)) return {};
   }
+  UseNoFace();
+  return why.empty() ? std::string("unknown error") : why;
+}
 
-  // Without a face every character still advances the pen, so that layouts keep their shape;
-  // its quads are empty and nothing is seen.
-  (ErrorReport != nullptr ? *ErrorReport : StandardErrorReport())
-      .Report("No font for \"" + faceName_ + "\" " + std::to_string(charHeight_) + " px" +
-              (bold_ ? " bold" : "") + " (" + why + "); its texts are not drawn");
+// Without a face every character still advances the pen, so that layouts keep their shape; its
+// quads are empty and nothing is seen.
+void TGLWindowsBitmapFont::UseNoFace() {
   const int advance = std::max(1, charHeight_ / 2);
   for (TImpl::TGlyph& g : impl_->glyphs) g = {0, 0, 0, 0, 0, 0, advance};
   impl_->ascent = std::max(0, charHeight_ * 3 / 4);
@@ -226,6 +236,52 @@ void TGLWindowsBitmapFont::Load(const TFontLibraries& libraries) {
   impl_->atlasImage.Layout = TPixelLayout::coverage;
   impl_->atlasImage.Pixels.assign(1, 0);
   impl_->atlasImage.Version = 1;
+}
+
+std::string TGLWindowsBitmapFont::Description() const {
+  return "\"" + faceName_ + "\" (" + (bold_ ? "bold, " : "") + std::to_string(charHeight_) + " px)";
+}
+
+std::string FontFailureMessage(const std::vector<TFontFailure>& failures) {
+  // Reasons in the order first met, each with its faces, each face once.
+  std::vector<std::pair<std::string, std::vector<std::string>>> byReason;
+  std::size_t faces = 0;
+  for (const TFontFailure& f : failures) {
+    auto reason = std::find_if(byReason.begin(), byReason.end(),
+                               [&](const auto& r) { return r.first == f.why; });
+    if (reason == byReason.end()) reason = byReason.insert(byReason.end(), {f.why, {}});
+    if (std::find(reason->second.begin(), reason->second.end(), f.face) == reason->second.end()) {
+      reason->second.push_back(f.face);
+      ++faces;
+    }
+  }
+  std::string message = faces == 1 ? "Cannot load the font " : "Cannot load the fonts ";
+  bool noFile = false;
+  for (std::size_t r = 0; r < byReason.size(); ++r) {
+    if (r > 0) message += "; ";
+    const std::vector<std::string>& names = byReason[r].second;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i > 0) message += i + 1 == names.size() ? " and " : ", ";
+      message += names[i];
+    }
+    message += ": " + byReason[r].first;
+    noFile = noFile || byReason[r].first == kNoFontFile;
+  }
+  message += faces == 1 ? ". Its texts are not shown" : ". Their texts are not shown";
+  if (noFile) message += ". Install a font package, such as fonts-dejavu-core, and start again";
+  return message;
+}
+
+void LoadFonts(std::span<TGLWindowsBitmapFont* const> fonts, IErrorReport& errors) {
+  std::vector<TFontFailure> failures;
+  {
+    const TFontLibraries libraries;
+    for (TGLWindowsBitmapFont* font : fonts) {
+      std::string why = font->LoadUnreported(libraries);
+      if (!why.empty()) failures.push_back({font->Description(), std::move(why)});
+    }
+  }
+  if (!failures.empty()) errors.Report(FontFailureMessage(failures));
 }
 
 const std::string& TGLWindowsBitmapFont::ResolvedFile() {

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "engine/font_libraries.h"
+#include "engine/error_report.h"
 #include "engine/program_paths.h"
 #include "scene/textures.h"
 
@@ -263,8 +263,10 @@ void ReportSceneErrorsTo(TFormScene& s, IErrorReport& errors) {
 
 void LoadSceneResources(TFormScene& s) {
   s.Gui.Skin();
-  const TFontLibraries libraries;
-  for (TGLWindowsBitmapFont* font : Fonts(s)) font->Load(libraries);
+  // All the fonts share one report: one message box however many faces are missing.
+  const std::array<TGLWindowsBitmapFont*, 5> fonts = Fonts(s);
+  LoadFonts(fonts,
+            fonts[0]->ErrorReport != nullptr ? *fonts[0]->ErrorReport : StandardErrorReport());
 }
 
 }  // namespace vantrel
