@@ -269,4 +269,28 @@ void LoadSceneResources(TFormScene& s) {
             fonts[0]->ErrorReport != nullptr ? *fonts[0]->ErrorReport : StandardErrorReport());
 }
 
+TSceneResourceLoading::TSceneResourceLoading(TFormScene& s)
+    : scene_(s), skinReport_(s.Gui.ErrorReport), fontReport_(s.WinFont->ErrorReport) {
+  s.Gui.ErrorReport = &skinKept_;
+  for (TGLWindowsBitmapFont* font : Fonts(s)) font->ErrorReport = &fontKept_;
+  thread_ = std::thread([&s] { LoadSceneResources(s); });
+}
+
+TSceneResourceLoading::~TSceneResourceLoading() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void TSceneResourceLoading::Finish() {
+  if (!thread_.joinable()) return;
+  thread_.join();
+  scene_.Gui.ErrorReport = skinReport_;
+  for (TGLWindowsBitmapFont* font : Fonts(scene_)) font->ErrorReport = fontReport_;
+  const auto pass = [](IErrorReport* to, const TKeptReports& kept) {
+    for (const std::string& m : kept.messages)
+      (to != nullptr ? *to : StandardErrorReport()).Report(m);
+  };
+  pass(skinReport_, skinKept_);
+  pass(fontReport_, fontKept_);
+}
+
 }  // namespace vantrel

@@ -2,8 +2,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/bitmap_font.h"
+#include "engine/error_report.h"
 #include "engine/fire_fx.h"
 #include "engine/gui.h"
 #include "engine/scene_object.h"
@@ -92,5 +96,35 @@ void LoadSceneResources(TFormScene& scene);
 
 // The skin picture and the fonts report what cannot be loaded here.
 void ReportSceneErrorsTo(TFormScene& scene, IErrorReport& errors);
+
+// LoadSceneResources on a thread of its own, started before the window is opened so that the
+// skin and the fonts are ready by the time it is: opening the window and starting the driver take
+// a core for a few hundred milliseconds, and rasterising the fonts need not wait for them.
+// Nothing may touch the skin or the fonts until Finish, which waits for the thread and then
+// passes what could not be loaded to the reports ReportSceneErrorsTo set, on the calling thread.
+class TSceneResourceLoading {
+ public:
+  explicit TSceneResourceLoading(TFormScene& scene);
+  ~TSceneResourceLoading();
+  TSceneResourceLoading(const TSceneResourceLoading&) = delete;
+  TSceneResourceLoading& operator=(const TSceneResourceLoading&) = delete;
+
+  void Finish();
+
+ private:
+  // Keeps the thread's reports until they can be made on the calling thread.
+  class TKeptReports final : public IErrorReport {
+   public:
+    void Report(const std::string& message) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+  };
+
+  TFormScene& scene_;
+  IErrorReport* skinReport_;
+  IErrorReport* fontReport_;
+  TKeptReports skinKept_;
+  TKeptReports fontKept_;
+  std::thread thread_;
+};
 
 }  // namespace vantrel
