@@ -166,7 +166,6 @@ void BuildPlayArea(TFormScene& s) {
   s.Floor->CubeDepth = 100.0f;
   s.Floor->Position = {0, -0.9f, 0};
   s.Floor->Material.Diffuse = {0.576471f, 0.858824f, 0.439216f, 1};
-  s.Floor->Material.Texture = MakeWoodGrainPicture();
 
   s.GLCube3 = s.pLayingCube->AddNewChild<TGLCube>("GLCube3");
   s.GLCube3->CubeWidth = 10.0f;
@@ -174,7 +173,6 @@ void BuildPlayArea(TFormScene& s) {
   s.GLCube3->CubeDepth = 1.0f;
   s.GLCube3->Position = {3, -0.3f, -7.5f};
   s.GLCube3->Material.Diffuse = {0.36f, 0.25f, 0.2f, 1};
-  s.GLCube3->Material.Texture = MakeGranitePicture();
 
   s.weapon = s.GLCube3->AddNewChild<TGLFrustrum>("weapon");
   s.weapon->Position = {0, 0.5f, 0};
@@ -183,7 +181,6 @@ void BuildPlayArea(TFormScene& s) {
   s.weapon->ApexHeight = 2.0f;
   s.weapon->Height = 0.5f;
   s.weapon->Material.Diffuse = {0.196078f, 0.196078f, 0.8f, 1};
-  s.weapon->Material.Texture = MakeRivetedPlatePicture();
 
   BuildPlayerSea(s);
   BuildComputerSea(s);
@@ -263,6 +260,9 @@ void ReportSceneErrorsTo(TFormScene& s, IErrorReport& errors) {
 
 void LoadSceneResources(TFormScene& s) {
   s.Gui.Skin();
+  s.Floor->Material.Texture = MakeWoodGrainPicture();
+  s.GLCube3->Material.Texture = MakeGranitePicture();
+  s.weapon->Material.Texture = MakeRivetedPlatePicture();
   // All the fonts share one report: one message box however many faces are missing.
   const std::array<TGLWindowsBitmapFont*, 5> fonts = Fonts(s);
   LoadFonts(fonts,

@@ -89,17 +89,19 @@ struct TFormScene {
 // Builds the whole tree with its settings. Handlers are bound afterwards by the form.
 void BuildFormScene(TFormScene& scene);
 
-// Reads the skin picture and rasterises every font now, with the font libraries loaded once for
-// all of them and let go of afterwards, so that no frame has to and a picture that cannot be read
-// is reported before the first frame (see ReportSceneErrorsTo).
+// Reads the skin picture, makes the pictures of the floor, the stone and the weapon, and
+// rasterises every font now, with the font libraries loaded once for all of them and let go of
+// afterwards, so that no frame has to and a picture that cannot be read is reported before the
+// first frame (see ReportSceneErrorsTo). Without it (a form that draws no frames) those objects
+// have no pictures.
 void LoadSceneResources(TFormScene& scene);
 
 // The skin picture and the fonts report what cannot be loaded here.
 void ReportSceneErrorsTo(TFormScene& scene, IErrorReport& errors);
 
 // LoadSceneResources on a thread of its own, started before the window is opened so that the
-// skin and the fonts are ready by the time it is: opening the window and starting the driver take
-// a core for a few hundred milliseconds, and rasterising the fonts need not wait for them.
+// pictures and the fonts are ready by the time it is: opening the window and starting the driver
+// take a core for a few hundred milliseconds, and making them need not wait for that.
 // Nothing may touch the skin or the fonts until Finish, which waits for the thread and then
 // passes what could not be loaded to the reports ReportSceneErrorsTo set, on the calling thread.
 class TSceneResourceLoading {
