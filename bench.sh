@@ -3,13 +3,14 @@
 # prints one table: the frame logic through Google Benchmark, then frame times of the menu,
 # placement, battle (flame on the player's sea) and game-over views at 1024x768 and 1920x1080,
 # each in half-second slices alternating with bare frames, then start-up to the first presented
-# frame and peak resident memory (a second into the menu, and the frame bench's through all four
-# views) beside the bare program's, and the game's own peak resident memory through a whole
-# scripted game (bench/whole_game_memory.sh) beside the bare program's. Installs what is
-# missing, builds in build-bench/ and runs under Xvfb servers of its own on free display numbers.
-# Last, the idle rows: CPU time of the game and its X server together over 10 s in the menu,
-# placement and the battle waiting for the player (bench/idle_cpu.sh), with the game's frames
-# paced as a player gets them.
+# frame that shows the menu (the bare program: its first frame), with the caches filled and with
+# them empty (the first start after an install), and peak resident memory (a second into the
+# menu, and the frame bench's through all four views) beside the bare program's, and the game's
+# own peak resident memory through a whole scripted game (bench/whole_game_memory.sh) beside the
+# bare program's. Installs what is missing, builds in build-bench/ and runs under Xvfb servers of
+# its own on free display numbers. Last, the idle rows: CPU time of the game and its X server
+# together over 10 s in the menu, placement and the battle waiting for the player
+# (bench/idle_cpu.sh), with the game's frames paced as a player gets them.
 #   ./bench.sh            the full run (a few minutes)
 #   ./bench.sh --quick    fewer frames and runs, for a first look
 #   ./bench.sh --soak [MINUTES]   whole games on the real window instead (bench/soak.sh)
@@ -43,14 +44,27 @@ cmake --build build-bench -j"$(nproc)" --target vantrel vantrel_bare vantrel_fra
 # shellcheck source=bench/xvfb.sh
 source bench/xvfb.sh
 
-# One run of a program with the probe: "startup_ms peak_rss_kb".
+# One run of a program with the probe: "startup_ms peak_rss_kb". WAIT is "menu" (the game: the
+# first presented frame that shows the menu) or "first" (the bare program: its first frame).
+# CACHE is the folder that holds the game's cache folder and the driver's shader cache: a warm
+# start finds them filled by the runs before; a cold one is given an empty one.
 probe_run() {
-  local out="$scratch/probe"
+  local program=$1 wait=$2 cache=$3 out="$scratch/probe"
   rm -f "$out"
-  (cd "$root/build-bench" && VANTREL_PROBE_OUT="$out" VANTREL_PROBE_SECONDS=1 \
+  (cd "$root/build-bench" && XDG_CACHE_HOME="$cache" MESA_SHADER_CACHE_DIR="$cache/mesa" \
+    VANTREL_PROBE_OUT="$out" VANTREL_PROBE_SECONDS=1 VANTREL_PROBE_WAIT="$wait" \
     LD_PRELOAD="$root/build-bench/libvantrel_probe.so" VANTREL_PROBE_T0="$(date +%s%N)" \
-    timeout 60 "$1" >/dev/null 2>&1) || true
+    timeout 60 "$program" >/dev/null 2>&1) || true
   if [ -s "$out" ]; then cat "$out"; else echo "nan nan"; fi
+}
+
+# A cold run: the first start after an install, with empty caches.
+cold_run() {
+  local cache="$scratch/cold-cache"
+  rm -rf "$cache"
+  mkdir -p "$cache"
+  probe_run "$1" "$2" "$cache"
+  rm -rf "$cache"
 }
 
 median() { sort -g | awk '{v[NR]=$1} END {if (NR==0) print "nan"; else if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
@@ -69,15 +83,23 @@ for size in 1024x768 1920x1080; do
   grep -v '^#' "$scratch/out" >>"$scratch/frames"
   grep -m1 '^# renderer' "$scratch/out" | sed 's/^# renderer //' >"$scratch/renderer" || true
   views_peak=$(grep -m1 '^# peak_rss_kb' "$scratch/out" | cut -d' ' -f3)
-  : >"$scratch/game_runs"
-  : >"$scratch/bare_runs"
+  # Warm starts share one cache folder, filled by a first start that is not counted.
+  warm="$scratch/warm-cache"
+  rm -rf "$warm"
+  mkdir -p "$warm"
+  probe_run ./vantrel menu "$warm" >/dev/null
+  probe_run ./vantrel_bare first "$warm" >/dev/null
+  for kind in game bare game_cold bare_cold; do : >"$scratch/${kind}_runs"; done
   for _ in $(seq "$runs"); do
-    probe_run ./vantrel >>"$scratch/game_runs"
-    probe_run ./vantrel_bare >>"$scratch/bare_runs"
+    probe_run ./vantrel menu "$warm" >>"$scratch/game_runs"
+    probe_run ./vantrel_bare first "$warm" >>"$scratch/bare_runs"
+    cold_run ./vantrel menu >>"$scratch/game_cold_runs"
+    cold_run ./vantrel_bare first >>"$scratch/bare_cold_runs"
   done
   echo "$size $(cut -d' ' -f1 "$scratch/game_runs" | median) $(cut -d' ' -f1 "$scratch/bare_runs" | median)" \
     "$(cut -d' ' -f2 "$scratch/game_runs" | median) $(cut -d' ' -f2 "$scratch/bare_runs" | median)" \
-    "${views_peak:-nan}" >>"$scratch/startup"
+    "${views_peak:-nan}" "$(cut -d' ' -f1 "$scratch/game_cold_runs" | median)" \
+    "$(cut -d' ' -f1 "$scratch/bare_cold_runs" | median)" >>"$scratch/startup"
   # The game binary itself through a whole scripted game (about four minutes a run).
   echo "A whole game at $size" >&2
   bench/whole_game_memory.sh build-bench "$game_runs" >"$scratch/whole_game"
@@ -105,10 +127,11 @@ budget_of() { echo 1.5; }
     printf "| %s frame, median / p90 (%s frames) | %s | %.2f / %.2f ms | %.2f / %.2f ms | %.2f | %s | %s |\n" \
       "$view" "$n" "$size" "$gmed" "$gp90" "$bmed" "$bp90" "$ratio" "$budget" "$ok"
   done <"$scratch/frames"
-  while read -r size gs bs gr br gv; do
-    awk -v s="$size" -v gs="$gs" -v bs="$bs" -v gr="$gr" -v br="$br" -v gv="$gv" 'BEGIN {
-      r1 = gs / bs; r2 = gr / br; r3 = gv / br
-      printf "| start-up to first frame | %s | %.0f ms | %.0f ms | %.2f | 1.15 | %s |\n", s, gs, bs, r1, (r1 <= 1.15) ? "ok" : "MISSED"
+  while read -r size gs bs gr br gv gc bc; do
+    awk -v s="$size" -v gs="$gs" -v bs="$bs" -v gr="$gr" -v br="$br" -v gv="$gv" -v gc="$gc" -v bc="$bc" 'BEGIN {
+      r1 = gs / bs; r2 = gr / br; r3 = gv / br; r4 = gc / bc
+      printf "| start-up to the menu (bare: its first frame), warm caches | %s | %.0f ms | %.0f ms | %.2f | 1.15 | %s |\n", s, gs, bs, r1, (r1 <= 1.15) ? "ok" : "MISSED"
+      printf "| start-up to the menu (bare: its first frame), empty caches | %s | %.0f ms | %.0f ms | %.2f | 1.5 | %s |\n", s, gc, bc, r4, (r4 <= 1.5) ? "ok" : "MISSED"
       printf "| peak resident memory, a second into the menu | %s | %.1f MB | %.1f MB | %.2f | 1.3 | %s |\n", s, gr / 1024, br / 1024, r2, (r2 <= 1.3) ? "ok" : "MISSED"
       printf "| peak resident memory of the frame bench program (not the game) through all four views | %s | %.1f MB | %.1f MB | %.2f | | |\n", s, gv / 1024, br / 1024, r3
     }'

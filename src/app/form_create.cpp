@@ -1,4 +1,6 @@
 // Start-up of the main form: scene, handlers, both sides' state and the marker cubes.
+#include <optional>
+
 #include "app/main_form.h"
 #include "scene/screen_layout.h"
 
@@ -29,11 +31,14 @@ TForm1::TForm1(TFormEnvironment env)
   GLSceneViewer.SceneRoot = &GLScene1.Objects;
   GLSceneViewer.Camera = GLCamera1;
   BindHandlers();
-  FormCreate();
-  // The window exists now: skin and fonts are read before the first frame.
+  // Where frames are drawn, the skin and the fonts are read while the window opens, and are
+  // ready before the first frame.
+  std::optional<TSceneResourceLoading> resources;
   if (GLSceneViewer.Backend() != nullptr && GLSceneViewer.Backend()->DrawsFrames()) {
-    LoadSceneResources(*this);
+    resources.emplace(*this);
   }
+  FormCreate();
+  if (resources) resources->Finish();
   // The maximised form takes its size once it is shown.
   FormResize();
 }

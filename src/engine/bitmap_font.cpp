@@ -22,6 +22,8 @@ constexpr int kPad = 1;
 // Font files larger than this are refused before a byte is read into memory.
 constexpr std::size_t kMaxFontFileBytes = std::size_t{1} << 28;
 
+constexpr const char* kNoFontFile = "no font file was found";
+
 bool Drawable(unsigned char c) {
   return c >= kFirstChar && c <= kLastChar;
 }
@@ -86,7 +88,7 @@ struct TGLWindowsBitmapFont::TImpl {
 bool TGLWindowsBitmapFont::TImpl::Load(const TFontLibraries& ft, const std::string& fontFile,
                                        int index, int charHeight, bool bold, std::string& why) {
   if (fontFile.empty()) {
-    why = "no font fontFile found";
+    why = kNoFontFile;
     return false;
   }
   // The file is read through the file layer; FreeType reads the face from its bytes, which
@@ -105,7 +107,7 @@ bool TGLWindowsBitmapFont::TImpl::Load(const TFontLibraries& ft, const std::stri
   if (ft.FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(contents.bytes.data()),
                             static_cast<FT_Long>(contents.bytes.size()), index, &face) != 0) {
     ft.FT_Done_FreeType(library);
-    why = "cannot load " + fontFile;
+    why = fontFile + " cannot be read as a font";
     return false;
   }
 
@@ -125,7 +127,7 @@ bool TGLWindowsBitmapFont::TImpl::Load(const TFontLibraries& ft, const std::stri
   if (!sized) {
     ft.FT_Done_Face(face);
     ft.FT_Done_FreeType(library);
-    why = "cannot size " + fontFile;
+    why = fontFile + " has no size that can be drawn";
     return false;
   }
 
@@ -210,25 +212,33 @@ void TGLWindowsBitmapFont::EnsureLoaded() {
 }
 
 void TGLWindowsBitmapFont::Load(const TFontLibraries& libraries) {
-  if (impl_->attempted) return;
+  const std::string why = LoadUnreported(libraries);
+  if (why.empty()) return;
+  (ErrorReport != nullptr ? *ErrorReport : StandardErrorReport())
+      .Report(FontFailureMessage({{Description(), why}}));
+}
+
+std::string TGLWindowsBitmapFont::LoadUnreported(const TFontLibraries& libraries) {
+  if (impl_->attempted) return {};
   impl_->attempted = true;
   std::string why;
   if (charHeight_ <= 0) {
-    why = "character height must be positive";
+    why = "the character height is not positive";
   } else if (!libraries.Ok()) {
     why = libraries.Why();
   } else {
     int index = 0;
     const std::string file =
         fontFile_.empty() ? MatchFontFile(libraries, faceName_, bold_, index) : fontFile_;
-    if (impl_->Load(libraries, file, index, charHeight_, bold_, why)) return;
+    if (impl_->Load(libraries, file, index, charHeight_, bold_, why)) return {};
   }
+  UseNoFace();
+  return why.empty() ? std::string("unknown error") : why;
+}
 
-  // Without a face every character still advances the pen, so that layouts keep their shape;
-  // its quads are empty and nothing is seen.
-  (ErrorReport != nullptr ? *ErrorReport : StandardErrorReport())
-      .Report("No font for \"" + faceName_ + "\" " + std::to_string(charHeight_) + " px" +
-              (bold_ ? " bold" : "") + " (" + why + "); its texts are not drawn");
+// Without a face every character still advances the pen, so that layouts keep their shape; its
+// quads are empty and nothing is seen.
+void TGLWindowsBitmapFont::UseNoFace() {
   const int advance = std::max(1, charHeight_ / 2);
   for (TImpl::TGlyph& g : impl_->glyphs) g = {0, 0, 0, 0, 0, 0, advance};
   impl_->ascent = std::max(0, charHeight_ * 3 / 4);
@@ -237,6 +247,52 @@ void TGLWindowsBitmapFont::Load(const TFontLibraries& libraries) {
   impl_->atlasImage.Layout = TPixelLayout::coverage;
   impl_->atlasImage.Pixels.assign(1, 0);
   impl_->atlasImage.Changed();
+}
+
+std::string TGLWindowsBitmapFont::Description() const {
+  return "\"" + faceName_ + "\" (" + (bold_ ? "bold, " : "") + std::to_string(charHeight_) + " px)";
+}
+
+std::string FontFailureMessage(const std::vector<TFontFailure>& failures) {
+  // Reasons in the order first met, each with its faces, each face once.
+  std::vector<std::pair<std::string, std::vector<std::string>>> byReason;
+  std::size_t faces = 0;
+  for (const TFontFailure& f : failures) {
+    auto reason = std::find_if(byReason.begin(), byReason.end(),
+                               [&](const auto& r) { return r.first == f.why; });
+    if (reason == byReason.end()) reason = byReason.insert(byReason.end(), {f.why, {}});
+    if (std::find(reason->second.begin(), reason->second.end(), f.face) == reason->second.end()) {
+      reason->second.push_back(f.face);
+      ++faces;
+    }
+  }
+  std::string message = faces == 1 ? "Cannot load the font " : "Cannot load the fonts ";
+  bool noFile = false;
+  for (std::size_t r = 0; r < byReason.size(); ++r) {
+    if (r > 0) message += "; ";
+    const std::vector<std::string>& names = byReason[r].second;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i > 0) message += i + 1 == names.size() ? " and " : ", ";
+      message += names[i];
+    }
+    message += ": " + byReason[r].first;
+    noFile = noFile || byReason[r].first == kNoFontFile;
+  }
+  message += faces == 1 ? ". Its texts are not shown" : ". Their texts are not shown";
+  if (noFile) message += ". Install a font package, such as fonts-dejavu-core, and start again";
+  return message;
+}
+
+void LoadFonts(std::span<TGLWindowsBitmapFont* const> fonts, IErrorReport& errors) {
+  std::vector<TFontFailure> failures;
+  {
+    const TFontLibraries libraries;
+    for (TGLWindowsBitmapFont* font : fonts) {
+      std::string why = font->LoadUnreported(libraries);
+      if (!why.empty()) failures.push_back({font->Description(), std::move(why)});
+    }
+  }
+  if (!failures.empty()) errors.Report(FontFailureMessage(failures));
 }
 
 const std::string& TGLWindowsBitmapFont::ResolvedFile() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ class TGLWindowsBitmapFont {
   // several fonts made one after another load FreeType and fontconfig once. Left to itself, a
   // font loads them for its first use and lets go of them at once.
   void Load(const TFontLibraries& libraries);
+  // Load without the report: why the face could not be loaded, empty when it was (or when it was
+  // tried before). The caller reports it (see LoadFonts).
+  std::string LoadUnreported(const TFontLibraries& libraries);
+  // The face as a player reads it: "MS Sans Serif" (bold, 32 px).
+  std::string Description() const;
   // The glyph atlas: one byte of coverage a pixel, drawn as white with that alpha (1 x 1
   // transparent without a font).
   const TGLImage& Atlas();
@@ -59,6 +65,7 @@ class TGLWindowsBitmapFont {
  private:
   struct TImpl;
   void EnsureLoaded();
+  void UseNoFace();
 
   std::string faceName_;
   int charHeight_;
@@ -66,5 +73,20 @@ class TGLWindowsBitmapFont {
   std::string fontFile_;
   std::unique_ptr<TImpl> impl_;
 };
+
+// A face that could not be loaded, and why.
+struct TFontFailure {
+  std::string face;  // as Description() gives it
+  std::string why;
+};
+
+// One message for a player about every face that could not be loaded: the faces that failed for
+// the same reason named together, each once, and what to install where that helps.
+std::string FontFailureMessage(const std::vector<TFontFailure>& failures);
+
+// Makes the atlases of all `fonts` with one loading of FreeType and fontconfig, then reports the
+// faces that could not be loaded to `errors` in one message (nothing when all loaded). Their
+// texts keep their layout and are not drawn.
+void LoadFonts(std::span<TGLWindowsBitmapFont* const> fonts, IErrorReport& errors);
 
 }  // namespace vantrel

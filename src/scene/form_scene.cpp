@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "base/error_report.h"
 #include "base/program_paths.h"
 #include "engine/font_libraries.h"
 #include "scene/textures.h"
@@ -167,7 +168,6 @@ void BuildPlayArea(TFormScene& s) {
   s.Floor->CubeDepth = 100.0f;
   s.Floor->Position = {0, -0.9f, 0};
   s.Floor->Material.Diffuse = {0.576471f, 0.858824f, 0.439216f, 1};
-  s.Floor->Material.Texture = MakeWoodGrainPicture();
 
   s.GLCube3 = s.pLayingCube->AddNewChild<TGLCube>("GLCube3");
   s.GLCube3->CubeWidth = 10.0f;
@@ -175,7 +175,6 @@ void BuildPlayArea(TFormScene& s) {
   s.GLCube3->CubeDepth = 1.0f;
   s.GLCube3->Position = {3, -0.3f, -7.5f};
   s.GLCube3->Material.Diffuse = {0.36f, 0.25f, 0.2f, 1};
-  s.GLCube3->Material.Texture = MakeGranitePicture();
 
   s.weapon = s.GLCube3->AddNewChild<TGLFrustrum>("weapon");
   s.weapon->Position = {0, 0.5f, 0};
@@ -184,7 +183,6 @@ void BuildPlayArea(TFormScene& s) {
   s.weapon->ApexHeight = 2.0f;
   s.weapon->Height = 0.5f;
   s.weapon->Material.Diffuse = {0.196078f, 0.196078f, 0.8f, 1};
-  s.weapon->Material.Texture = MakeRivetedPlatePicture();
 
   BuildPlayerSea(s);
   BuildComputerSea(s);
@@ -269,8 +267,37 @@ void ReportSceneErrorsTo(TFormScene& s, IErrorReport& errors) {
 
 void LoadSceneResources(TFormScene& s) {
   s.Gui.Skin();
-  const TFontLibraries libraries;
-  for (TGLWindowsBitmapFont* font : Fonts(s)) font->Load(libraries);
+  s.Floor->Material.Texture = MakeWoodGrainPicture();
+  s.GLCube3->Material.Texture = MakeGranitePicture();
+  s.weapon->Material.Texture = MakeRivetedPlatePicture();
+  // All the fonts share one report: one message box however many faces are missing.
+  const std::array<TGLWindowsBitmapFont*, 5> fonts = Fonts(s);
+  LoadFonts(fonts,
+            fonts[0]->ErrorReport != nullptr ? *fonts[0]->ErrorReport : StandardErrorReport());
+}
+
+TSceneResourceLoading::TSceneResourceLoading(TFormScene& s)
+    : scene_(s), skinReport_(s.Gui.ErrorReport), fontReport_(s.WinFont->ErrorReport) {
+  s.Gui.ErrorReport = &skinKept_;
+  for (TGLWindowsBitmapFont* font : Fonts(s)) font->ErrorReport = &fontKept_;
+  thread_ = std::thread([&s] { LoadSceneResources(s); });
+}
+
+TSceneResourceLoading::~TSceneResourceLoading() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void TSceneResourceLoading::Finish() {
+  if (!thread_.joinable()) return;
+  thread_.join();
+  scene_.Gui.ErrorReport = skinReport_;
+  for (TGLWindowsBitmapFont* font : Fonts(scene_)) font->ErrorReport = fontReport_;
+  const auto pass = [](IErrorReport* to, const TKeptReports& kept) {
+    for (const std::string& m : kept.messages)
+      (to != nullptr ? *to : StandardErrorReport()).Report(m);
+  };
+  pass(skinReport_, skinKept_);
+  pass(fontReport_, fontKept_);
 }
 
 }  // namespace vantrel

@@ -2,7 +2,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "base/error_report.h"
 #include "engine/bitmap_font.h"
 #include "engine/fire_fx.h"
 #include "engine/gui.h"
@@ -89,12 +93,44 @@ struct TFormScene {
 // are bound afterwards by the form.
 void BuildFormScene(TFormScene& scene, TUiScale scale = {});
 
-// Reads the skin picture and rasterises every font now, with the font libraries loaded once for
-// all of them and let go of afterwards, so that no frame has to and a picture that cannot be read
-// is reported before the first frame (see ReportSceneErrorsTo).
+// Reads the skin picture, makes the pictures of the floor, the stone and the weapon, and
+// rasterises every font now, with the font libraries loaded once for all of them and let go of
+// afterwards, so that no frame has to and a picture that cannot be read is reported before the
+// first frame (see ReportSceneErrorsTo). Without it (a form that draws no frames) those objects
+// have no pictures.
 void LoadSceneResources(TFormScene& scene);
 
 // The skin picture and the fonts report what cannot be loaded here.
 void ReportSceneErrorsTo(TFormScene& scene, IErrorReport& errors);
+
+// LoadSceneResources on a thread of its own, started before the window is opened so that the
+// pictures and the fonts are ready by the time it is: opening the window and starting the driver
+// take a core for a few hundred milliseconds, and making them need not wait for that.
+// Nothing may touch the skin or the fonts until Finish, which waits for the thread and then
+// passes what could not be loaded to the reports ReportSceneErrorsTo set, on the calling thread.
+class TSceneResourceLoading {
+ public:
+  explicit TSceneResourceLoading(TFormScene& scene);
+  ~TSceneResourceLoading();
+  TSceneResourceLoading(const TSceneResourceLoading&) = delete;
+  TSceneResourceLoading& operator=(const TSceneResourceLoading&) = delete;
+
+  void Finish();
+
+ private:
+  // Keeps the thread's reports until they can be made on the calling thread.
+  class TKeptReports final : public IErrorReport {
+   public:
+    void Report(const std::string& message) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+  };
+
+  TFormScene& scene_;
+  IErrorReport* skinReport_;
+  IErrorReport* fontReport_;
+  TKeptReports skinKept_;
+  TKeptReports fontKept_;
+  std::thread thread_;
+};
 
 }  // namespace vantrel

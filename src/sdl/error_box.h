@@ -1,6 +1,7 @@
 // The application's error report: one line to the player in a modal box, and to standard error.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "base/error_report.h"
@@ -21,5 +22,10 @@ class TApplicationErrorReport final : public IErrorReport {
  private:
   std::string title_;
 };
+
+// `text` with its lines broken at spaces into lines of at most `width` characters (a longer word
+// stands alone on its line): SDL's message box does not wrap, and shows a line wider than the
+// screen cut off at both sides.
+std::string WrappedForBox(const std::string& text, std::size_t width);
 
 }  // namespace vantrel

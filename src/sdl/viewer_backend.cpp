@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "engine/draw_data.h"
@@ -89,38 +90,19 @@ TShiftState HeldButtons(Uint32 sdlState) {
   return s;
 }
 
-// Whether the window's back buffer keeps its picture (colour and depth) across a present, as
-// software rasterisers that copy it to the window do; drivers that swap or discard buffers do
-// not, and then every frame must be drawn whole. Tried with two nearly equal shades of the
-// background: a driver that swaps between two buffers shows the older shade again.
-bool BackBufferKeepsFrame(const TGLWindow& window) {
+// One row across the middle of the window's back buffer, colour and depth, as bytes: what a
+// present either leaves in the back buffer or not.
+std::string ReadMiddleRow(const TGLWindow& window) {
   int w = 0, h = 0;
   window.DrawableSize(w, h);
-  if (w <= 0 || h <= 0) return false;
+  if (w <= 0 || h <= 0) return {};
+  std::string row(static_cast<std::size_t>(w) * (4 + sizeof(float)), '\0');
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glViewport(0, 0, w, h);
-  const auto showAndRead = [&](float r, float g, float b, bool clearDepth) {
-    glClearColor(r, g, b, 1.0f);
-    glClearDepth(0.25);
-    glClear(GL_COLOR_BUFFER_BIT | (clearDepth ? GL_DEPTH_BUFFER_BIT : 0));
-    window.Present();
-    std::uint8_t rgba[4] = {0, 0, 0, 0};
-    float depth = -1.0f;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glReadPixels(w / 2, h / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-    const auto byte = [](float v) { return static_cast<int>(v * 255.0f + 0.5f); };
-    return rgba[0] == byte(r) && rgba[1] == byte(g) && rgba[2] == byte(b) &&
-           std::abs(depth - 0.25f) < 1e-3f;
-  };
-  const float a = 240.0f / 255.0f, b = 239.0f / 255.0f;
-  showAndRead(a, a, a, true);
-  const bool first = showAndRead(b, a, a, false);
-  const bool second = showAndRead(a, a, b, false);
-  return first && second;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, h / 2, w, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+  glReadPixels(0, h / 2, w, 1, GL_DEPTH_COMPONENT, GL_FLOAT,
+               row.data() + static_cast<std::ptrdiff_t>(w) * 4);
+  return row;
 }
 
 // The refresh rate of the display the window is on; 0 when unknown.
@@ -275,8 +257,11 @@ void TSdlViewerBackend::EnsureWindow() {
     window_.Close();
     throw;
   }
-  keepsFrame_ = BackBufferKeepsFrame(window_);
   ageSource_ = FindBufferAgeSource();
+  // Whether the back buffer keeps its picture is found with the first frame that is shown,
+  // not with frames of its own before it: until then every frame is drawn whole.
+  keepsFrame_ = false;
+  keepTested_ = ageSource_ != TBufferAgeSource::probe;
 }
 
 TUiScale TSdlViewerBackend::UiScale(std::optional<TUiScale> asked) {
@@ -334,7 +319,7 @@ void TSdlViewerBackend::DrawableSize(int& width, int& height) const {
 int TSdlViewerBackend::BufferAge() const {
   const int age = DriverBufferAge(ageSource_);
   if (age >= 0) return age;
-  // The driver does not say: what the start-up probe found.
+  // The driver does not say: what the first present showed.
   return keepsFrame_ ? 1 : 0;
 }
 
@@ -425,12 +410,28 @@ void TSdlViewerBackend::Present() {
     return;
   }
   const double began = MonotonicSeconds();
-  window_.Present();
-  renderer_->Presented();
+  if (keepTested_ || renderer_ == nullptr || !renderer_->HasFrame()) {
+    window_.Present();
+  } else {
+    PresentAndTestKeep();
+  }
+  if (renderer_ != nullptr) renderer_->Presented();
   const double ended = MonotonicSeconds();
   if (watchStalls_) stall_.AfterPresent(began, ended);
   const double sleep = pacer_.AfterPresent(ended);
   if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+}
+
+void TSdlViewerBackend::PresentAndTestKeep() {
+  // The first frame was drawn whole into a back buffer that held nothing before. A driver that
+  // keeps the buffer (software rasterisers copying it to the window) still holds that picture,
+  // colour and depth, after the present; one that swaps or discards buffers shows another one,
+  // never drawn, in its place.
+  window_.MakeCurrent();
+  const std::string before = ReadMiddleRow(window_);
+  window_.Present();
+  keepsFrame_ = !before.empty() && ReadMiddleRow(window_) == before;
+  keepTested_ = true;
 }
 
 glm::vec3 TSdlViewerBackend::PixelToWorld(TGLFullScreenViewer& viewer, int x, int y) {

@@ -20,8 +20,8 @@ namespace vantrel {
 class TGLRenderer;
 class IProgramBinaries;
 
-// Which driver extension tells the age of the window's back buffer (`probe`: none does; the
-// start-up probe tells whether it keeps its picture).
+// Which driver extension tells the age of the window's back buffer (`probe`: none does; the first
+// frame shown tells whether it keeps its picture).
 enum class TBufferAgeSource : std::uint8_t { probe, glx, egl };
 
 // Opens a borderless window over the whole desktop at its current mode (the display mode is
@@ -77,12 +77,12 @@ class TSdlViewerBackend final : public IViewerBackend {
   void DrawableSize(int& width, int& height) const;
   // The window and its context (tests and benchmarks draw into it directly).
   const TGLWindow& Window() const { return window_; }
-  // Whether the window's back buffer was found at start-up to keep its picture across a
-  // present, so that only the changed parts of a frame are drawn where the driver does not tell
-  // the buffer's age.
+  // Whether the window's back buffer was found to keep its picture across the present of the
+  // first frame, so that only the changed parts of later frames are drawn where the driver does
+  // not tell the buffer's age. False until that first present.
   bool KeepsFrame() const { return keepsFrame_; }
   // The age of the back buffer's picture for the next frame, in frames (0: nothing kept): the
-  // driver's where it tells it, else from the start-up probe.
+  // driver's where it tells it, else from the first present.
   int BufferAge() const;
   TBufferAgeSource AgeSource() const { return ageSource_; }
 
@@ -103,6 +103,7 @@ class TSdlViewerBackend final : public IViewerBackend {
   void ToPixels(int& x, int& y) const;
 
   void TakeWindowSize(TGLFullScreenViewer& viewer);
+  void PresentAndTestKeep();
 
   bool videoStarted_ = false;
   std::vector<const char*> drivers_;  // VideoDriversToTry()
@@ -116,6 +117,7 @@ class TSdlViewerBackend final : public IViewerBackend {
   TPresentStall stall_;
   bool frameSkipped_ = false;  // by the last Render, for the Present that follows it
   bool keepsFrame_ = false;
+  bool keepTested_ = false;
   TBufferAgeSource ageSource_ = TBufferAgeSource::probe;
   std::unique_ptr<IProgramBinaries> programBinaries_;
   std::unique_ptr<TGLRenderer> renderer_;

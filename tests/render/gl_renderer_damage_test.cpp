@@ -98,8 +98,12 @@ class DamageTest : public RenderTest {
 };
 
 TEST_F(DamageTest, PartFramesMatchWholeFramesInColourAndDepth) {
+  EXPECT_FALSE(backend_->KeepsFrame()) << "not known before a frame has been shown";
+  DrawAndRead();
+  EXPECT_EQ(Stats().damagedPixels, 1024 * 768) << "the first frame is drawn whole";
   ASSERT_TRUE(backend_->KeepsFrame()) << "the offscreen driver keeps its back buffer";
   DrawAndRead();
+  EXPECT_EQ(Stats().damagedPixels, 0) << "an unchanged frame draws nothing";
   DrawAndRead();
   EXPECT_EQ(Stats().damagedPixels, 0) << "an unchanged frame draws nothing";
 

@@ -174,6 +174,41 @@ TEST(BitmapFont, WithoutAFontFileTextsLayOutAsEmptyQuadsAndTheProblemIsReportedO
   }
 }
 
+TEST(BitmapFont, FailuresMakeOneMessageNamingEachFaceOnceGroupedByReason) {
+  struct TCase {
+    const char* what;
+    std::vector<TFontFailure> failures;
+    const char* message;
+  };
+  const std::string noFile = "no font file was found";
+  const TCase cases[] = {
+      {"the game's five fonts, two alike, none found",
+       {{"\"MS Sans Serif\" (19 px)", noFile},
+        {"\"MS Sans Serif\" (bold, 32 px)", noFile},
+        {"\"MS Sans Serif\" (bold, 32 px)", noFile},
+        {"\"MS Sans Serif\" (13 px)", noFile},
+        {"\"MS Sans Serif\" (11 px)", noFile}},
+       "Cannot load the fonts \"MS Sans Serif\" (19 px), \"MS Sans Serif\" (bold, 32 px), "
+       "\"MS Sans Serif\" (13 px) and \"MS Sans Serif\" (11 px): no font file was found. Their "
+       "texts are not shown. Install a font package, such as fonts-dejavu-core, and start again"},
+      {"one font",
+       {{"\"Arial\" (13 px)", "/f.ttf cannot be read as a font"}},
+       "Cannot load the font \"Arial\" (13 px): /f.ttf cannot be read as a font. Its texts are not "
+       "shown"},
+      {"two reasons",
+       {{"\"A\" (11 px)", "/a.ttf cannot be read as a font"},
+        {"\"B\" (12 px)", noFile},
+        {"\"C\" (13 px)", "/a.ttf cannot be read as a font"}},
+       "Cannot load the fonts \"A\" (11 px) and \"C\" (13 px): /a.ttf cannot be read as a font; "
+       "\"B\" (12 px): no font file was found. Their texts are not shown. Install a font package, "
+       "such as fonts-dejavu-core, and start again"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FontFailureMessage(c.failures), c.message);
+  }
+}
+
 // The font libraries serve only while glyphs are rasterised: fonts made with one loading of them
 // keep their atlases, and neither library stays mapped once that loading is let go of.
 TEST(BitmapFont, FontsMadeTogetherKeepTheirGlyphsAndTheFontLibrariesGoAfterwards) {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "form_fixture.h"
@@ -222,6 +225,61 @@ TEST(SceneSettings, TheFlameBurnsFromBlueToBlackOnTheComputersMarker) {
   EXPECT_NEAR(fire.InnerColor.b, 0.596078f, 1e-6f);
   EXPECT_EQ(fire.InnerColor.a, 1.0f);
   EXPECT_EQ(fire.OuterColor, glm::vec4(0, 0, 0, 1));
+}
+
+// With fontconfig given a configuration that names no font folder, no face of the scene can be
+// loaded: one message names them all, and the texts still lay out (as empty quads). Loaded on a
+// thread of their own, the message comes on the calling thread once Finish has waited for it.
+TEST(SceneFonts, WithNoFontInstalledTheSceneReportsOneMessageNamingEveryFace) {
+  const std::filesystem::path config =
+      std::filesystem::temp_directory_path() / "vantrel-no-fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  const char* old = std::getenv("FONTCONFIG_FILE");
+  const std::string saved = old != nullptr ? old : "";
+  setenv("FONTCONFIG_FILE", config.c_str(), 1);
+  for (const bool onAThread : {false, true}) {
+    SCOPED_TRACE(onAThread ? "on a thread of its own" : "on the calling thread");
+    TFormScene scene;
+    BuildFormScene(scene);
+    test_support::TRecordingErrors errors;
+    ReportSceneErrorsTo(scene, errors);
+    if (onAThread) {
+      TSceneResourceLoading loading(scene);
+      EXPECT_TRUE(errors.messages.empty()) << "reported from the loading thread";
+      loading.Finish();
+    } else {
+      LoadSceneResources(scene);
+    }
+
+    std::vector<std::string> fontReports;
+    for (const std::string& m : errors.messages) {
+      if (m.find("font") != std::string::npos) fontReports.push_back(m);
+    }
+    ASSERT_EQ(fontReports.size(), 1u);
+    const std::string& m = fontReports[0];
+    for (const char* face : {"\"MS Sans Serif\" (19 px)", "\"MS Sans Serif\" (bold, 32 px)",
+                             "\"MS Sans Serif\" (13 px)", "\"MS Sans Serif\" (11 px)"}) {
+      EXPECT_NE(m.find(face), std::string::npos) << face << " in " << m;
+    }
+    EXPECT_NE(m.find("no font file was found"), std::string::npos) << m;
+    // The texts keep their layout (every character advances half the height) and nothing more is
+    // reported when they are laid out.
+    const std::size_t reports = errors.messages.size();
+    std::vector<TOverlayQuad> quads;
+    scene.WinFont->LayoutText("Ok", {0, 0}, {1, 1, 1, 1}, quads);
+    EXPECT_EQ(quads.size(), 2u);
+    EXPECT_EQ(scene.cf2->TextExtent("Exit").x, 4.0f * 16);
+    EXPECT_EQ(errors.messages.size(), reports);
+    // The fonts report to the form's report again.
+    EXPECT_EQ(scene.WinFont->ErrorReport, &errors);
+    EXPECT_EQ(scene.Gui.ErrorReport, &errors);
+  }
+  if (old != nullptr) {
+    setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+  } else {
+    unsetenv("FONTCONFIG_FILE");
+  }
+  std::filesystem::remove(config);
 }
 
 }  // namespace
