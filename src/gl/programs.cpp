@@ -15,6 +15,16 @@ namespace {
 constexpr std::string_view kVersionLine = "#version 330 core\n";
 constexpr std::string_view kLineReset = "\n#line 1\n";
 
+// The driver's log of a shader or a program, through its pair of query functions.
+template <typename TGetIv, typename TGetLog>
+std::string InfoLog(GLuint id, TGetIv getIv, TGetLog getLog) {
+  GLint length = 0;
+  getIv(id, GL_INFO_LOG_LENGTH, &length);
+  std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+  getLog(id, length, nullptr, log.data());
+  return log;
+}
+
 GLuint CompileStage(const char* name, GLenum stage, const char* source, const char* defines) {
   const char* parts[] = {kVersionLine.data(), defines, kLineReset.data(), source};
   const GLuint shader = glCreateShader(stage);
@@ -23,10 +33,7 @@ GLuint CompileStage(const char* name, GLenum stage, const char* source, const ch
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (ok != GL_TRUE) {
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    const std::string log = InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
     glDeleteShader(shader);
     throw std::runtime_error(std::string("Could not compile the ") + name +
                              (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") +
@@ -72,10 +79,7 @@ GLuint BuildProgram(const char* name, const char* vertexSource, const char* frag
   GLint ok = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (ok != GL_TRUE) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-    glGetProgramInfoLog(program, length, nullptr, log.data());
+    const std::string log = InfoLog(program, glGetProgramiv, glGetProgramInfoLog);
     glDeleteProgram(program);
     throw std::runtime_error(std::string("Could not link the ") + name +
                              " shader program: " + log.c_str());

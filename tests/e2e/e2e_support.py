@@ -284,6 +284,11 @@ class Session:
                 raise TestFailure("weston did not open its socket within 20 s")
             time.sleep(0.1)
         self.find_window("Weston Compositor", by="--class")
+        # Seen here: where the game's window maps under the pointer away from the top-left
+        # corner, weston 10 now and then sends every later motion as a leave and an entry at
+        # (0, 0), which SDL 2.26 takes for the pointer's place, and clicks land there. With the
+        # pointer parked at the corner, the entry comes at its true place.
+        self.xdotool(*self.pointer(0, 0))
 
     def env(self):
         """The environment of the tools that work on the X server (xdotool, the screen)."""

@@ -91,6 +91,11 @@ start_weston() {
     --height="$SCREEN_H" --no-config --idle-time=0 >"$WORK_DIR/weston.log" 2>&1 &
   WESTON_PID=$!
   wait_until "weston's socket" 20 test -S "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET_NAME"
+  # Seen here: where the game's window maps under the pointer away from the top-left corner,
+  # weston 10 now and then sends every later motion as a leave and an entry at (0, 0), which SDL
+  # 2.26 takes for the pointer's place. With the pointer parked at the corner, the entry comes at
+  # its true place.
+  xdotool mousemove 0 0
   GAME_ENV=(-u DISPLAY WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" VANTREL_LOG_VIDEO_DRIVER=1)
 }
 

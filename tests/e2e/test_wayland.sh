@@ -9,9 +9,9 @@ start_xvfb 1024 768
 start_weston
 stage_game
 
-# The menu as weston shows it, with the pointer in a corner (weston draws it into its picture).
-# As on a Wayland desktop, an X server is named too: native Wayland comes first.
-xdotool mousemove $((SCREEN_W - 1)) $((SCREEN_H - 1))
+# The menu as weston shows it, with the pointer in the top-left corner (start_weston puts it
+# there; weston draws it into its picture). As on a Wayland desktop, an X server is named too:
+# native Wayland comes first.
 wayland_only=("${GAME_ENV[@]}")
 GAME_ENV=(DISPLAY="$DISPLAY" WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" VANTREL_LOG_VIDEO_DRIVER=1)
 start_game
@@ -56,9 +56,9 @@ for name in menu placement battle game-over; do
 done
 n=$(differing "$WORK_DIR/wayland-shots/menu.png" "$WORK_DIR/x11-shots/menu.png" 1024x768+0+0)
 [ "$n" = "0" ] || fail "menu.png: $n pixels differ between Wayland and X11"
-# What weston showed is the game's picture, but for the pointer in the bottom-right corner.
-n=$(differing "$WORK_DIR/menu-on-screen.png" "$WORK_DIR/x11-shots/menu.png" 1024x768+0+0)
-[ "$n" -le 40 ] || fail "the menu on weston's screen differs from the game's picture in $n pixels"
+# What weston showed is the game's picture, but for the pointer in the top-left corner.
+n=$(differing "$WORK_DIR/menu-on-screen.png" "$WORK_DIR/x11-shots/menu.png" 1024x736+0+32)
+[ "$n" -eq 0 ] || fail "the menu on weston's screen differs from the game's picture in $n pixels"
 red=$(count_colour "$WORK_DIR/wayland-shots/game-over.png" 312 384 400 110 "255 0 0" 60)
 [ "$red" -gt 300 ] || fail "game-over.png on Wayland shows no \"Game Over\" text ($red red pixels)"
 
@@ -93,6 +93,8 @@ message=$(sed -n 's/^Vantrel: \(Could not open file: .*\)$/\1/p' "$WORK_DIR/game
 printf -- '--title\nVantrel\n--error\n%s\n' "$message" >"$WORK_DIR/expected.args"
 cmp -s "$WORK_DIR/kdialog.args" "$WORK_DIR/expected.args" ||
   fail "kdialog was given: $(cat "$WORK_DIR/kdialog.args")"
-click 459 334
-wait_for_picture "the placement screen after the report" 20 playing status_text
+# The report comes before the window is on screen, and weston drops a click that reaches no
+# window: "Start New Game" is clicked until the placement screen shows.
+clicked_into_placement() { click 459 334 && sleep 0.5 && take_shot playing && status_text "$SHOT"; }
+wait_until "the placement screen after the report" 20 clicked_into_placement
 echo "ok"
