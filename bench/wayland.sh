@@ -63,15 +63,18 @@ g0=$(ticks "$game_pid"); w0=$(ticks "${compositor[@]}"); x0=$(ticks "$xvfb_pid")
 sleep "$seconds"
 g1=$(ticks "$game_pid"); w1=$(ticks "${compositor[@]}"); x1=$(ticks "$xvfb_pid"); t1=$(date +%s%N)
 if [ -n "${IDLE_SHOTS:-}" ]; then DISPLAY=$xvfb_display import -window root "$IDLE_SHOTS/wayland_menu.png"; fi
-kill -0 "$game_pid" 2>/dev/null || echo "$(basename "$0"): the game ended in the menu on Wayland" >&2
+# A game that ended (gone, or a zombie not yet waited for) has no idle figure: its row fails.
+state=$(awk '{print $3}' "/proc/$game_pid/stat" 2>/dev/null || true)
+alive=1
+case "$state" in "" | Z | X) alive=0 ;; esac
 kill "$game_pid" 2>/dev/null || true
 wait "$game_pid" 2>/dev/null || true
 extra_pids=$weston_pid
 awk -v s="$seconds" -v g=$((g1 - g0)) -v w=$((w1 - w0)) -v x=$((x1 - x0)) -v dt=$((t1 - t0)) \
-  -v hz="$(getconf CLK_TCK)" 'BEGIN {
+  -v hz="$(getconf CLK_TCK)" -v alive="$alive" 'BEGIN {
     d = dt / 1e9; gp = 100 * g / hz / d; wp = 100 * w / hz / d; xp = 100 * x / hz / d; t = gp + wp
     printf "| idle CPU, menu on Wayland (game + weston and its clients, %s s) | 1024x768 | %.1f%% (%.1f + %.1f) | | | 10%% | %s |\n",
-      s, t, gp, wp, (t <= 10) ? "ok" : "MISSED"
+      s, t, gp, wp, !alive ? "MISSED (the game ended)" : (t <= 10) ? "ok" : "MISSED"
     printf "| idle CPU, menu on Wayland: the Xvfb beneath weston (the test rig'"'"'s X server, no part of a desktop) | 1024x768 | %.1f%% | | | | |\n", xp
   }'
 
