@@ -10,7 +10,9 @@
 # bare program's. Installs what is missing, builds in build-bench/ and runs under Xvfb servers of
 # its own on free display numbers. Last, the idle rows: CPU time of the game and its X server
 # together over 10 s in the menu, placement and the battle waiting for the player
-# (bench/idle_cpu.sh), with the game's frames paced as a player gets them.
+# (bench/idle_cpu.sh), with the game's frames paced as a player gets them. Then the game natively
+# on Wayland, on weston inside an Xvfb (bench/wayland.sh): idle CPU of game and compositor in the
+# menu, and warm start-up to the menu beside the bare program started the same way.
 #   ./bench.sh            the full run (a few minutes)
 #   ./bench.sh --quick    fewer frames and runs, for a first look
 #   ./bench.sh --soak [MINUTES]   whole games on the real window instead (bench/soak.sh)
@@ -44,30 +46,9 @@ cmake --build build-bench -j"$(nproc)" --target vantrel vantrel_bare vantrel_fra
 # shellcheck source=bench/xvfb.sh
 source bench/xvfb.sh
 
-# One run of a program with the probe: "startup_ms peak_rss_kb". WAIT is "menu" (the game: the
-# first presented frame that shows the menu) or "first" (the bare program: its first frame).
-# CACHE is the folder that holds the game's cache folder and the driver's shader cache: a warm
-# start finds them filled by the runs before; a cold one is given an empty one.
-probe_run() {
-  local program=$1 wait=$2 cache=$3 out="$scratch/probe"
-  rm -f "$out"
-  (cd "$root/build-bench" && XDG_CACHE_HOME="$cache" MESA_SHADER_CACHE_DIR="$cache/mesa" \
-    VANTREL_PROBE_OUT="$out" VANTREL_PROBE_SECONDS=1 VANTREL_PROBE_WAIT="$wait" \
-    LD_PRELOAD="$root/build-bench/libvantrel_probe.so" VANTREL_PROBE_T0="$(date +%s%N)" \
-    timeout 60 "$program" >/dev/null 2>&1) || true
-  if [ -s "$out" ]; then cat "$out"; else echo "nan nan"; fi
-}
-
-# A cold run: the first start after an install, with empty caches.
-cold_run() {
-  local cache="$scratch/cold-cache"
-  rm -rf "$cache"
-  mkdir -p "$cache"
-  probe_run "$1" "$2" "$cache"
-  rm -rf "$cache"
-}
-
-median() { sort -g | awk '{v[NR]=$1} END {if (NR==0) print "nan"; else if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
+# shellcheck source=bench/probe.sh
+source bench/probe.sh
+PROBE_BUILD="$root/build-bench"
 
 echo "Frame logic (Google Benchmark, headless, CPU time of its one thread)" >&2
 (cd build-bench && ./vantrel_bench --benchmark_format=csv 2>/dev/null) |
@@ -143,6 +124,7 @@ budget_of() { echo 1.5; }
     }'
   done <"$scratch/whole_games"
   env -u VANTREL_UNPACED bench/idle_cpu.sh build-bench 10
+  bench/wayland.sh build-bench 10 "$runs"
 }
 echo
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(($(grep MemTotal /proc/meminfo | awk '{print $2}') / 1024 / 1024)) GB, $(cat "$scratch/renderer") under Xvfb, $(date -u +%Y-%m-%d)"

@@ -27,8 +27,9 @@ if [ "${1:-}" = "--test" ]; then
 fi
 if [ "${1:-}" = "--bench" ]; then
   # bench.sh runs the game and the bare program under an Xvfb server of its own, and drives the
-  # game into placement and the battle for the idle rows.
-  packages+=(xvfb xauth xdotool)
+  # game into placement and the battle for the idle rows; weston and the decorations' plugin
+  # (as in the tests) for the rows of the game natively on Wayland.
+  packages+=(xvfb xauth xdotool weston libdecor-0-plugin-1-cairo)
 fi
 
 missing=()
