@@ -102,25 +102,27 @@ budget_of() { echo 1.5; }
       *) printf "| %s (CPU time) | headless | %.2f %s | | | | |\n" "$name" "$time" "$unit" ;;
     esac
   done <"$scratch/logic"
+  # "ok" only for a figure within its budget: a run that gave no figure (nan) is no success.
+  verdict='function verdict(r, b) { return (sprintf("%.4f", r) ~ /^[0-9]+\.[0-9]+$/ && r <= b) ? "ok" : "MISSED" }'
   while read -r view size gmed gp90 bmed bp90 ratio n; do
     budget=$(budget_of "$view")
-    ok=$(awk -v r="$ratio" -v b="$budget" 'BEGIN {print (r <= b) ? "ok" : "MISSED"}')
+    ok=$(awk -v r="$ratio" -v b="$budget" "$verdict"' BEGIN {print verdict(r, b)}')
     printf "| %s frame, median / p90 (%s frames) | %s | %.2f / %.2f ms | %.2f / %.2f ms | %.2f | %s | %s |\n" \
       "$view" "$n" "$size" "$gmed" "$gp90" "$bmed" "$bp90" "$ratio" "$budget" "$ok"
   done <"$scratch/frames"
   while read -r size gs bs gr br gv gc bc; do
-    awk -v s="$size" -v gs="$gs" -v bs="$bs" -v gr="$gr" -v br="$br" -v gv="$gv" -v gc="$gc" -v bc="$bc" 'BEGIN {
+    awk -v s="$size" -v gs="$gs" -v bs="$bs" -v gr="$gr" -v br="$br" -v gv="$gv" -v gc="$gc" -v bc="$bc" "$verdict"' BEGIN {
       r1 = gs / bs; r2 = gr / br; r3 = gv / br; r4 = gc / bc
-      printf "| start-up to the menu (bare: its first frame), warm caches | %s | %.0f ms | %.0f ms | %.2f | 1.15 | %s |\n", s, gs, bs, r1, (r1 <= 1.15) ? "ok" : "MISSED"
-      printf "| start-up to the menu (bare: its first frame), empty caches | %s | %.0f ms | %.0f ms | %.2f | 1.5 | %s |\n", s, gc, bc, r4, (r4 <= 1.5) ? "ok" : "MISSED"
-      printf "| peak resident memory, a second into the menu | %s | %.1f MB | %.1f MB | %.2f | 1.3 | %s |\n", s, gr / 1024, br / 1024, r2, (r2 <= 1.3) ? "ok" : "MISSED"
+      printf "| start-up to the menu (bare: its first frame), warm caches | %s | %.0f ms | %.0f ms | %.2f | 1.15 | %s |\n", s, gs, bs, r1, verdict(r1, 1.15)
+      printf "| start-up to the menu (bare: its first frame), empty caches | %s | %.0f ms | %.0f ms | %.2f | 1.5 | %s |\n", s, gc, bc, r4, verdict(r4, 1.5)
+      printf "| peak resident memory, a second into the menu | %s | %.1f MB | %.1f MB | %.2f | 1.3 | %s |\n", s, gr / 1024, br / 1024, r2, verdict(r2, 1.3)
       printf "| peak resident memory of the frame bench program (not the game) through all four views | %s | %.1f MB | %.1f MB | %.2f | | |\n", s, gv / 1024, br / 1024, r3
     }'
   done <"$scratch/startup"
   while read -r size game bare; do
-    awk -v s="$size" -v g="$game" -v b="$bare" 'BEGIN {
+    awk -v s="$size" -v g="$game" -v b="$bare" "$verdict"' BEGIN {
       r = g / b
-      printf "| peak resident memory of the game through a whole game (the demo) | %s | %.1f MB | %.1f MB | %.2f | 1.3 | %s |\n", s, g / 1024, b / 1024, r, (r <= 1.3) ? "ok" : "MISSED"
+      printf "| peak resident memory of the game through a whole game (the demo) | %s | %.1f MB | %.1f MB | %.2f | 1.3 | %s |\n", s, g / 1024, b / 1024, r, verdict(r, 1.3)
     }'
   done <"$scratch/whole_games"
   env -u VANTREL_UNPACED bench/idle_cpu.sh build-bench 10
