@@ -10,21 +10,18 @@ namespace vantrel {
 
 namespace {
 
-// "WIDTHxHEIGHT" with both positive.
+// A whole decimal number from `lowest` to `highest`, the whole text and nothing else.
+bool ParseInt(std::string_view text, int lowest, int highest, int& out) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && out >= lowest && out <= highest;
+}
+
+// "WIDTHxHEIGHT" with both from 1 to 16384.
 bool ParseSize(std::string_view text, int& width, int& height) {
   const std::size_t x = text.find('x');
   if (x == std::string_view::npos) return false;
-  const auto number = [](std::string_view s, int& out) {
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size() && out > 0 && out <= 16384;
-  };
-  return number(text.substr(0, x), width) && number(text.substr(x + 1), height);
-}
-
-bool ParseDisplay(std::string_view text, int& display) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), display);
-  return !text.empty() && ec == std::errc() && end == text.data() + text.size() && display >= 0 &&
-         display <= 255;
+  return ParseInt(text.substr(0, x), 1, 16384, width) &&
+         ParseInt(text.substr(x + 1), 1, 16384, height);
 }
 
 // Whether an option takes a value: none, always (given as "--name=VALUE" or "--name VALUE"), or
@@ -63,7 +60,9 @@ constexpr TOption kOptions[] = {
        return value.empty() || ParseSize(value, line.windowWidth, line.windowHeight);
      }},
     {"--display", TValueUse::required, "needs a display number from 0",
-     [](TCommandLine& line, std::string_view value) { return ParseDisplay(value, line.display); }},
+     [](TCommandLine& line, std::string_view value) {
+       return ParseInt(value, 0, 255, line.display);
+     }},
     {"--scale", TValueUse::required,
      "needs a number from 1 to 4 in steps of 0.25, such as 2 or 1.5",
      [](TCommandLine& line, std::string_view value) {

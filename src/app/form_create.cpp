@@ -31,8 +31,8 @@ TForm1::TForm1(TFormEnvironment env)
   GLSceneViewer.SceneRoot = &GLScene1.Objects;
   GLSceneViewer.Camera = GLCamera1;
   BindHandlers();
-  // Where frames are drawn, the skin and the fonts are read while the window opens, and are
-  // ready before the first frame.
+  // Where frames are drawn, the skin and the fonts are read beside FormCreate, and are ready
+  // before the first frame.
   std::optional<TSceneResourceLoading> resources;
   if (GLSceneViewer.Backend() != nullptr && GLSceneViewer.Backend()->DrawsFrames()) {
     resources.emplace(*this);
@@ -62,7 +62,7 @@ void TForm1::BindHandlers() {
   };
   GLSceneViewer.OnKeyUp = [this](int key, TShiftState s) { GLSceneViewerKeyUp(key, s); };
   // Closing the window from outside ends the program like Escape does.
-  GLSceneViewer.OnCloseRequest = [this] { GLSceneViewerKeyUp(kEscapeKey, 0); };
+  GLSceneViewer.OnCloseRequest = [this] { GLSceneViewerKeyUp(vkEscape, 0); };
   // A window resized by the player is laid out as start-up lays out the screen: the camera
   // takes the viewer's new size on the next frame, and picking follows the frame drawn.
   GLSceneViewer.OnResize = [this] { FormResize(); };

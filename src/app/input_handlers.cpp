@@ -58,7 +58,7 @@ void TForm1::Close() {
 }
 
 void TForm1::GLSceneViewerKeyUp(int key, TShiftState) {
-  if (key != kEscapeKey) return;
+  if (key != vkEscape) return;
   GLSceneViewer.Active(false);
   Close();
 }

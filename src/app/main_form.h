@@ -18,9 +18,6 @@ namespace vantrel {
 
 class IScoreStore;
 
-// The key code of Escape, which closes the form.
-inline constexpr int kEscapeKey = vkEscape;
-
 // What the form needs from outside: time, the error report, the window system (none when
 // headless) and where the high-score file lives.
 struct TFormEnvironment {

@@ -78,12 +78,6 @@ void AppendFrustumMesh(const TGLFrustrum& f, std::vector<TMeshVertex>& out) {
   }
 }
 
-// A sea's sample lit: its colour is its ambient and its diffuse reflectance alike.
-glm::vec4 Shade(const TLightRecord& light, const glm::vec4& sceneAmbient, glm::vec3 n, glm::vec3 p,
-                const glm::vec4& color) {
-  return LitColor(light, sceneAmbient, n, p, color, color);
-}
-
 }  // namespace
 
 void TDrawData::Clear() {
@@ -192,9 +186,10 @@ void TDrawDataBuilder::LightSeas() {
         const TGLHeightField::TVertex& v = vertices[i];
         const glm::vec3 p = glm::vec3(m * glm::vec4(v.Position, 1.0f));
         const glm::vec3 n = glm::normalize(normalMatrix * v.Normal);
-        f.lit[i] = unorm16(Shade(out.light, out.sceneAmbient, n, p, v.Color));
+        f.lit[i] = unorm16(LitColor(out.light, out.sceneAmbient, n, p, v.Color, v.Color));
         f.lit[vertices.size() + i] =
-            sea.twoSided ? unorm16(Shade(out.light, out.sceneAmbient, -n, p, v.Color)) : f.lit[i];
+            sea.twoSided ? unorm16(LitColor(out.light, out.sceneAmbient, -n, p, v.Color, v.Color))
+                         : f.lit[i];
       }
       f.litKey = key;
     }

@@ -139,10 +139,12 @@ const TGLImage* TGLGuiLayout::Skin() {
   // The first file that exists decides: a damaged picture in the working folder is reported
   // rather than silently replaced by another one.
   IFileLayer& files = Files != nullptr ? *Files : PosixFileLayer();
+  // A link to the picture counts as the picture.
   for (const std::string& path : candidates) {
-    if (!files.IsRegularFile(path)) continue;
     auto image = std::make_shared<TGLImage>();
-    if (LoadBmpFile(files, path, *image) == TFileStatus::ok) skin_ = std::move(image);
+    const TFileStatus status = LoadBmpFile(files, path, *image);
+    if (status == TFileStatus::missing) continue;
+    if (status == TFileStatus::ok) skin_ = std::move(image);
     break;
   }
   if (!skin_) {

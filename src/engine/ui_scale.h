@@ -20,7 +20,7 @@ inline constexpr float kUiScaleStep = 0.25f;
 class TUiScale {
  public:
   constexpr TUiScale() = default;
-  // The factor must be one of the scales above (see UiScaleFrom).
+  // The factor must be one of the scales above (see ParseUiScale and NearestUiScale).
   explicit constexpr TUiScale(float factor) : factor_(factor) {}
 
   constexpr float Factor() const { return factor_; }

@@ -115,17 +115,7 @@ struct TGLRenderer::TImpl {
   // The damage of the frames drawn between two presents (or the whole framebuffer).
   struct TFrameDamage {
     bool whole = true;
-    std::size_t count = 0;
-    std::array<TScreenRect, kMaxDamageRects + 1> rects{};
-
-    // A rectangle more: when there is no room, all that were there become their union first.
-    void Add(const TScreenRect& r) {
-      if (count == rects.size()) {
-        for (std::size_t i = 1; i < count; ++i) rects[0] = Union(rects[0], rects[i]);
-        count = 1;
-      }
-      rects[count++] = r;
-    }
+    std::vector<TScreenRect> rects;  // joined by AddDamageRect; room kept for kMaxDamageRects + 1
   };
 
   GLuint litProgram = 0, seaProgram = 0, screenProgram = 0, flameProgram = 0;
@@ -569,7 +559,7 @@ void TGLRenderer::TImpl::Remember(const TDrawData& d) {
   invalidated = false;
   drawnSincePresent = true;
   if (sincePresent.whole) return;
-  for (const TScreenRect& r : d.damage) sincePresent.Add(r);
+  for (const TScreenRect& r : d.damage) AddDamageRect(sincePresent.rects, r);
 }
 
 // What a framebuffer holding the frame presented bufferAge presents ago needs drawn: the damage
@@ -580,7 +570,7 @@ bool TGLRenderer::TImpl::Gather(int bufferAge) {
   for (int i = 0; i < bufferAge; ++i) {
     const TFrameDamage& f = i == 0 ? sincePresent : presents[static_cast<std::size_t>(i - 1)];
     if (f.whole) return false;
-    for (std::size_t k = 0; k < f.count; ++k) AddDamageRect(rects, f.rects[k]);
+    for (const TScreenRect& r : f.rects) AddDamageRect(rects, r);
   }
   return true;
 }
@@ -589,6 +579,8 @@ bool TGLRenderer::TImpl::Gather(int bufferAge) {
 
 TGLRenderer::TGLRenderer(IProgramBinaries* binaries) : impl_(std::make_unique<TImpl>(binaries)) {
   impl_->rects.reserve(kMaxDamageRects + 1);
+  impl_->sincePresent.rects.reserve(kMaxDamageRects + 1);
+  for (auto& f : impl_->presents) f.rects.reserve(kMaxDamageRects + 1);
 }
 TGLRenderer::~TGLRenderer() = default;
 
@@ -609,7 +601,7 @@ void TGLRenderer::Presented() {
   std::rotate(r.presents.rbegin(), r.presents.rbegin() + 1, r.presents.rend());
   r.presents[0] = r.sincePresent;
   r.sincePresent.whole = false;
-  r.sincePresent.count = 0;
+  r.sincePresent.rects.clear();
   r.drawnSincePresent = false;
 }
 

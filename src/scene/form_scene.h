@@ -103,9 +103,9 @@ void LoadSceneResources(TFormScene& scene);
 // The skin picture and the fonts report what cannot be loaded here.
 void ReportSceneErrorsTo(TFormScene& scene, IErrorReport& errors);
 
-// LoadSceneResources on a thread of its own, started before the window is opened so that the
-// pictures and the fonts are ready by the time it is: opening the window and starting the driver
-// take a core for a few hundred milliseconds, and making them need not wait for that.
+// LoadSceneResources on a thread of its own, beside the rest of the form's start-up. (The game
+// opens its window before the form, to learn the desktop's scale that the fonts' sizes need, so
+// today the thread overlaps only FormCreate.)
 // Nothing may touch the skin or the fonts until Finish, which waits for the thread and then
 // passes what could not be loaded to the reports ReportSceneErrorsTo set, on the calling thread.
 class TSceneResourceLoading {

@@ -22,7 +22,6 @@ class TPresentStall {
   void Seen();
 
   // A present that takes this long waited for a frame callback in vain.
-  double StallSeconds() const { return stall_; }
   // The spacing of the trial frames while out of sight.
   static constexpr double kTrialSeconds = 1.0;
 

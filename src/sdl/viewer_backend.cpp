@@ -234,11 +234,16 @@ void TSdlViewerBackend::DesktopMode(int& width, int& height, int& bitsPerPixel) 
   }
 }
 
+void TSdlViewerBackend::TakeRefreshRate() {
+  const int hz = WindowRefreshRate(window_.Window());
+  pacer_.SetRefreshRate(hz);
+  stall_.SetRefreshRate(hz);
+}
+
 void TSdlViewerBackend::TakeWindowSize(TGLFullScreenViewer& viewer) {
   int w = 0, h = 0;
   window_.DrawableSize(w, h);
-  pacer_.SetRefreshRate(WindowRefreshRate(window_.Window()));
-  stall_.SetRefreshRate(WindowRefreshRate(window_.Window()));
+  TakeRefreshRate();
   if (renderer_ != nullptr) renderer_->Invalidate();
   if (w <= 0 || h <= 0 || (w == viewer.Width && h == viewer.Height)) return;
   viewer.Width = w;
@@ -249,8 +254,7 @@ void TSdlViewerBackend::TakeWindowSize(TGLFullScreenViewer& viewer) {
 void TSdlViewerBackend::EnsureWindow() {
   if (window_.IsOpen()) return;
   OpenWindow();
-  pacer_.SetRefreshRate(WindowRefreshRate(window_.Window()));
-  stall_.SetRefreshRate(WindowRefreshRate(window_.Window()));
+  TakeRefreshRate();
   try {
     renderer_ = std::make_unique<TGLRenderer>(programBinaries_.get());
   } catch (...) {

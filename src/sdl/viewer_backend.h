@@ -102,6 +102,8 @@ class TSdlViewerBackend final : public IViewerBackend {
   // A pointer position from the window's units into the drawable's pixels.
   void ToPixels(int& x, int& y) const;
 
+  // The display's refresh rate, for the pacer and the watch on stalled presents.
+  void TakeRefreshRate();
   void TakeWindowSize(TGLFullScreenViewer& viewer);
   void PresentAndTestKeep();
 
