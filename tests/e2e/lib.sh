@@ -179,6 +179,17 @@ message_box() {
 box_shown() { [ -n "$(message_box)" ]; }
 box_gone() { [ -z "$(message_box)" ]; }
 
+# click_until DESCRIPTION SECONDS X Y CHECK...: clicks pixel (X, Y) until a screenshot passes
+# CHECK (run with the picture's path as its last argument). The game's window is mapped before
+# the form is laid out and its first frame drawn, so a click that comes first is not a press of
+# what the picture will show there.
+click_until() {
+  local what=$1 seconds=$2 x=$3 y=$4
+  shift 4
+  clicked_ok() { click "$x" "$y" && sleep 0.5 && take_shot clicked && "$@" "$SHOT"; }
+  wait_until "$what" "$seconds" clicked_ok "$@"
+}
+
 # Closes the message box with Return, as a player would with the keyboard.
 close_message_box() {
   local box

@@ -14,8 +14,7 @@ close_message_box
 wait_until "the game's window" 20 window_mapped
 
 # Playable: the menu answers and the game shows.
-click 459 334
-wait_for_picture "the placement screen's status text after the report" 20 playing status_text
+click_until "the placement screen's status text after the report" 20 459 334 status_text
 reports=$(grep -c "Could not open file" "$WORK_DIR/game.err")
 [ "$reports" -eq 1 ] || fail "reported $reports times"
 echo "ok"

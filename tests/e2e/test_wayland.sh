@@ -93,8 +93,5 @@ message=$(sed -n 's/^Vantrel: \(Could not open file: .*\)$/\1/p' "$WORK_DIR/game
 printf -- '--title\nVantrel\n--error\n%s\n' "$message" >"$WORK_DIR/expected.args"
 cmp -s "$WORK_DIR/kdialog.args" "$WORK_DIR/expected.args" ||
   fail "kdialog was given: $(cat "$WORK_DIR/kdialog.args")"
-# The report comes before the window is on screen, and weston drops a click that reaches no
-# window: "Start New Game" is clicked until the placement screen shows.
-clicked_into_placement() { click 459 334 && sleep 0.5 && take_shot playing && status_text "$SHOT"; }
-wait_until "the placement screen after the report" 20 clicked_into_placement
+click_until "the placement screen after the report" 20 459 334 status_text
 echo "ok"

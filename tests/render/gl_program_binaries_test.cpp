@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ChangedSourceTest,
 GLenum gChangedString = GL_NONE;
 const char* UpdatedDriverString(GLenum what) {
   if (what == gChangedString) return "an updated driver";
-  return reinterpret_cast<const char*>(glGetString(what));
+  return gl::CurrentDriverString(what);
 }
 
 struct TDriverStringCase {
@@ -218,9 +218,8 @@ TEST_P(UpdatedDriverTest, MakesTheStoredProgramStaleAndItIsCompiledAgain) {
   ASSERT_GE(entry.size(), 12u);
   std::uint64_t stored = 0;
   std::memcpy(&stored, entry.data() + 4, sizeof stored);
-  const auto current = [](GLenum what) { return reinterpret_cast<const char*>(glGetString(what)); };
-  ASSERT_EQ(stored,
-            gl::ProgramKey(current, t.vertex.c_str(), t.fragment.c_str(), t.defines.c_str()));
+  ASSERT_EQ(stored, gl::ProgramKey(gl::CurrentDriverString, t.vertex.c_str(), t.fragment.c_str(),
+                                   t.defines.c_str()));
 
   gChangedString = GetParam().what;
   const std::uint64_t updated =

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/user_folders.h"
+#include "environment.h"
 #include "scene/cell_pixels.h"
 
 namespace vantrel {
@@ -224,28 +224,6 @@ TEST(CacheFolder, XdgCacheHomeOrTheHomeFoldersCacheOrNone) {
   }
 }
 
-// Sets environment variables for one test (null unsets) and puts back what was there.
-class TEnvironment {
- public:
-  void Set(const char* name, const char* value) {
-    if (saved_.count(name) == 0) {
-      const char* old = std::getenv(name);
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~TEnvironment() {
-    for (const auto& [name, value] : saved_) Set(name.c_str(), value ? value->c_str() : nullptr);
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
-
 // The folder the game itself asks for, from its real environment: XDG_CACHE_HOME and nothing
 // else of XDG's (the data folder is set to something else in every case), a relative or empty
 // one ignored, and without HOME the password database's home, never the working folder.
@@ -269,7 +247,7 @@ TEST(CacheFolder, TheGamesOwnChoiceReadsXdgCacheHome) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(no XDG_CACHE_HOME)") + " " +
                  (c.home ? c.home : "(no HOME)"));
-    TEnvironment env;
+    test_support::TEnvironment env;
     env.Set("XDG_CACHE_HOME", c.xdg);
     env.Set("HOME", c.home);
     env.Set("XDG_DATA_HOME", "/data/share");

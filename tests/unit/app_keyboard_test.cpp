@@ -190,6 +190,7 @@ const TKeyCase kKeyCases[] = {
        h.scores.files["/game/score.txt"] = "1=99\r\n";
        FocusOn(h.form->Scores);
        h.PressKey(vkReturn);
+       ASSERT_TRUE(h.form->ScoreBoard->Visible);
      },
      vkReturn, 0, false,
      [](TFormHarness& h) {
@@ -279,6 +280,7 @@ TEST(KeyboardMenu, AMousePlayerNeverSeesAFocus) {
   f.GLSceneViewerMouseDown(TMouseButton::mbLeft, 0, 384 + 75, 384 + 25);
   f.GLSceneViewerMouseUp(TMouseButton::mbLeft, 0, 384 + 75, 384 + 25);  // Scores
   h.Frame();
+  ASSERT_TRUE(f.ScoreBoard->Visible);
   EXPECT_EQ(Focus(f), "");
   // Escape's key-down comes before the release that quits: it focuses nothing.
   f.GLSceneViewerKeyDown(vkEscape, 0, false);

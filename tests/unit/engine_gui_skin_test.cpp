@@ -346,6 +346,16 @@ TEST_F(SkinFixture, UnusablePictureIsReportedOnceAndControlsGetPlainQuads) {
 
 // The skin is read through the layout's file layer: a valid picture that cannot be read (a
 // failing disk) is reported as one that is missing or damaged would be.
+// A skin installed as a link to the picture (a packager's or the player's own) is the picture.
+TEST_F(SkinFixture, PictureReachedThroughALinkIsLoaded) {
+  fs::rename(dir / "data/GUI/DefaultSkin.bmp", dir / "skin-elsewhere.bmp");
+  fs::create_symlink(dir / "skin-elsewhere.bmp", dir / "data/GUI/DefaultSkin.bmp");
+  const TGLImage* skin = layout.Skin();
+  ASSERT_NE(skin, nullptr);
+  EXPECT_EQ(skin->Width, 80);
+  EXPECT_TRUE(errors.messages.empty());
+}
+
 TEST_F(SkinFixture, PictureThatCannotBeReadIsReportedOnce) {
   test_support::TFaultyFileLayer files;
   files.failing = test_support::TFileCall::openForReading;

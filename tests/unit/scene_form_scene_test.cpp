@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "environment.h"
 #include "form_fixture.h"
 
 namespace vantrel {
@@ -227,6 +231,17 @@ TEST(SceneSettings, TheFlameBurnsFromBlueToBlackOnTheComputersMarker) {
   EXPECT_EQ(fire.OuterColor, glm::vec4(0, 0, 0, 1));
 }
 
+// The messages of a report, each with the thread that made it.
+class TThreadNotingErrors final : public IErrorReport {
+ public:
+  void Report(const std::string& message) override {
+    messages.push_back(message);
+    threads.push_back(std::this_thread::get_id());
+  }
+  std::vector<std::string> messages;
+  std::vector<std::thread::id> threads;
+};
+
 // With fontconfig given a configuration that names no font folder, no face of the scene can be
 // loaded: one message names them all, and the texts still lay out (as empty quads). Loaded on a
 // thread of their own, the message comes on the calling thread once Finish has waited for it.
@@ -234,21 +249,24 @@ TEST(SceneFonts, WithNoFontInstalledTheSceneReportsOneMessageNamingEveryFace) {
   const std::filesystem::path config =
       std::filesystem::temp_directory_path() / "vantrel-no-fonts.conf";
   std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
-  const char* old = std::getenv("FONTCONFIG_FILE");
-  const std::string saved = old != nullptr ? old : "";
-  setenv("FONTCONFIG_FILE", config.c_str(), 1);
+  const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)>
+      removeConfig(&config, [](const std::filesystem::path* p) { std::filesystem::remove(*p); });
+  test_support::TEnvironment env;
+  env.Set("FONTCONFIG_FILE", config.c_str());
   for (const bool onAThread : {false, true}) {
     SCOPED_TRACE(onAThread ? "on a thread of its own" : "on the calling thread");
     TFormScene scene;
     BuildFormScene(scene);
-    test_support::TRecordingErrors errors;
+    TThreadNotingErrors errors;
     ReportSceneErrorsTo(scene, errors);
     if (onAThread) {
       TSceneResourceLoading loading(scene);
-      EXPECT_TRUE(errors.messages.empty()) << "reported from the loading thread";
       loading.Finish();
     } else {
       LoadSceneResources(scene);
+    }
+    for (const std::thread::id reporter : errors.threads) {
+      EXPECT_EQ(reporter, std::this_thread::get_id()) << "reported from the loading thread";
     }
 
     std::vector<std::string> fontReports;
@@ -274,12 +292,6 @@ TEST(SceneFonts, WithNoFontInstalledTheSceneReportsOneMessageNamingEveryFace) {
     EXPECT_EQ(scene.WinFont->ErrorReport, &errors);
     EXPECT_EQ(scene.Gui.ErrorReport, &errors);
   }
-  if (old != nullptr) {
-    setenv("FONTCONFIG_FILE", saved.c_str(), 1);
-  } else {
-    unsetenv("FONTCONFIG_FILE");
-  }
-  std::filesystem::remove(config);
 }
 
 }  // namespace
