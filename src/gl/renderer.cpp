@@ -528,7 +528,8 @@ void TGLRenderer::TImpl::DrawOverlays(const TScreenRect& clip) {
     } else {
       glDisable(GL_BLEND);
     }
-    // OpenGL 3.3 has no first instance: the attributes start at the batch's first quad.
+    // Neither OpenGL 3.3 nor OpenGL ES 3.0 has a first instance: the attributes start at the
+    // batch's first quad.
     OverlayAttributes(b.firstQuad);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(b.quadCount));
     ++stats.drawCalls;
