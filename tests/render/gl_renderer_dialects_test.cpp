@@ -34,6 +34,19 @@ TEST_F(RenderTest, EachDialectBuildsItsOwnGlsl) {
       std::runtime_error);
 }
 
+// The es renderer draws into framebuffers of its own to build its program and to pick: the
+// framebuffer bound before (the window's, a browser's canvas) stays bound for the next frame.
+TEST_F(RenderTest, TheEsDialectsFramesStayInTheBoundFramebufferAfterItIsMadeAndAfterAPick) {
+  viewer_->BackgroundColor = {0.2f, 0.4f, 0.6f, 1.0f};
+  TGLRenderer es(nullptr, TGLDialect::es);
+  es.Render(viewer_->BuildDrawData(), viewer_->Width, viewer_->Height, 0);
+  EXPECT_TRUE(ReadBack().Is(5, 5, {51, 102, 153}, 1));
+  es.PixelToWorld(512, 384);
+  viewer_->BackgroundColor = {0.6f, 0.4f, 0.2f, 1.0f};
+  es.Render(viewer_->BuildDrawData(), viewer_->Width, viewer_->Height, 0);
+  EXPECT_TRUE(ReadBack().Is(5, 5, {153, 102, 51}, 1)) << glm::to_string(ReadBack().At(5, 5));
+}
+
 // The battle at 1024x768 with everything the renderer draws: both seas, the ships, the hover
 // outline and grid lines, a flame on a hit, texts and the skin's controls.
 struct TBattle {
