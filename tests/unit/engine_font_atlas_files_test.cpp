@@ -11,6 +11,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/font_libraries.h"
+#include "engine/font_rasteriser.h"
 #include "engine/glyph_atlas_file.h"
 #include "environment.h"
 #include "form_fixture.h"
@@ -179,9 +180,15 @@ TEST_F(FontAtlasFiles, TheFormsFontsFromFilesNeedNoFontOnTheMachine) {
       EXPECT_GT(font->Atlas().Width, 1);
     }
   }
+  // A rasteriser held while fonts read their files has not loaded the font libraries.
   if (!librariesWereMapped && !TFontLibraries::kStayMapped) {
+    TGLWindowsBitmapFont font("MS Sans Serif", 19, false);
+    font.SetAtlasFolder(folder_);
+    const TFontRasteriser rasteriser;
+    EXPECT_EQ(font.LoadUnreported(rasteriser), "");
     EXPECT_FALSE(LibraryMapped("libfreetype.so"))
-        << "FreeType was loaded for fonts read from files";
+        << "FreeType was loaded for a font read from its file";
+    EXPECT_FALSE(LibraryMapped("libfontconfig.so"));
   }
   // Without the files, the same machine has no font for them: one report, as before.
   TFormScene scene;
