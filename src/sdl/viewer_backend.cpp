@@ -398,10 +398,11 @@ void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
           TakeWindowSize(viewer);
-        } else if (renderer_ != nullptr && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                                            e.window.event == SDL_WINDOWEVENT_SHOWN ||
-                                            e.window.event == SDL_WINDOWEVENT_RESTORED)) {
-          // The window system may have drawn over the picture.
+        } else if (renderer_ != nullptr) {
+          // The window system may have drawn over the picture (exposed, shown, restored), or
+          // changed the window's state (focus, place): on Wayland a change of state, the title
+          // bar's included, takes effect with the window's next commit, which a still picture
+          // would never send. The next frame is drawn whole and presented.
           renderer_->Invalidate();
         }
         break;

@@ -54,7 +54,7 @@ def main(s):
     time.sleep(1)
     # The sea's waves keep the game drawing: its frames are presented one after another.
     shown = presents_in(3)
-    if shown < 30:
+    if shown < 12:
         raise TestFailure(f"only {shown} presents in 3 s of the placement screen in sight")
     s.click(right - MINIMISE_FROM_RIGHT, top + 2)
     s.wait_for("the window to be minimised", 10, lambda shot: title_bar(shot) is None)

@@ -215,7 +215,7 @@ TEST_F(EventTest, AResizedWindowReachesTheViewerAndPicksFollowIt) {
 // (the compositor or X server would only show the same picture again), while every change is,
 // drawn in part over the kept picture as a whole frame would draw it. A frame drawn for a pick or
 // a picture and never presented is shown by the next present even where that frame itself draws
-// nothing; so is a whole frame after the window system drew over the window.
+// nothing; so is a whole frame after any window event.
 TEST_F(RenderTest, FramesThatDrawNothingAreNotPresented) {
   TGLCube* box = root_.AddNewChild<TGLCube>();
   box->Position = {3.0f, 0.0f, -3.0f};
@@ -251,15 +251,20 @@ TEST_F(RenderTest, FramesThatDrawNothingAreNotPresented) {
   EXPECT_EQ(presentsOver(3), 0);
   expectWholeFramePicture("after the frame drawn for a pick");
 
-  // The last frame waited for the next one's time; an event that comes after that wait reaches
-  // the next frame, not the one after it.
-  EXPECT_EQ(presentsOver(2), 0);
-  SDL_Event exposed{};
-  exposed.type = SDL_WINDOWEVENT;
-  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
-  exposed.window.windowID = SDL_GetWindowID(backend_->Window().Window());
-  SDL_PushEvent(&exposed);
-  EXPECT_EQ(presentsOver(2), 1) << "the window drawn over by the window system";
+  // A window event: the window system drew over the window, or changed its state (on Wayland
+  // that takes effect with the window's next commit). The last frame waited for the next one's
+  // time; an event that comes after that wait reaches the next frame, not the one after it.
+  for (const SDL_WindowEventID event :
+       {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_MOVED}) {
+    SCOPED_TRACE(event);
+    EXPECT_EQ(presentsOver(2), 0);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = static_cast<Uint8>(event);
+    e.window.windowID = SDL_GetWindowID(backend_->Window().Window());
+    SDL_PushEvent(&e);
+    EXPECT_EQ(presentsOver(2), 1) << "after the window event";
+  }
   EXPECT_EQ(presentsOver(3), 0);
 }
 
