@@ -1,6 +1,6 @@
 // Preloaded into the game or the bare program by bench.sh: notes when the first frame that counts
 // is presented (against VANTREL_PROBE_T0, the launch time in nanoseconds of CLOCK_REALTIME), lets
-// frames run for VANTREL_PROBE_SECONDS more, then writes "startup_ms peak_rss_kb" to
+// the program run for VANTREL_PROBE_SECONDS more, then writes "startup_ms peak_rss_kb" to
 // VANTREL_PROBE_OUT and ends the process.
 // The frame that counts is the first presented one, or with VANTREL_PROBE_WAIT=menu the first
 // whose pixels show the main menu: a player does not see a start-up probe's clear or a frame
@@ -13,10 +13,12 @@
 #include <epoxy/gl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 #include "peak_resident.h"
@@ -66,6 +68,19 @@ bool ShowsMenu(SDL_Window* window) {
 
 double countedNs = 0.0;
 
+// Writes "startup_ms peak_rss_kb" and ends the process.
+[[noreturn]] void Finish() {
+  const char* t0 = std::getenv("VANTREL_PROBE_T0");
+  const char* out = std::getenv("VANTREL_PROBE_OUT");
+  if (t0 != nullptr && out != nullptr) {
+    if (std::FILE* f = std::fopen(out, "w")) {
+      std::fprintf(f, "%.1f %ld\n", (countedNs - std::atof(t0)) / 1e6, vantrel::PeakResidentKb());
+      std::fclose(f);
+    }
+  }
+  _exit(0);
+}
+
 }  // namespace
 
 extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
@@ -77,18 +92,15 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
   }();
   const bool counts = countedNs == 0.0 && (!waitForMenu || ShowsMenu(window));
   real(window);
-  const double now = RealtimeNs();
-  if (counts) countedNs = now;
-  if (countedNs == 0.0) return;
+  if (!counts) return;
+  countedNs = RealtimeNs();
   const char* seconds = std::getenv("VANTREL_PROBE_SECONDS");
-  if (now - countedNs < (seconds != nullptr ? std::atof(seconds) : 0.0) * 1e9) return;
-  const char* t0 = std::getenv("VANTREL_PROBE_T0");
-  const char* out = std::getenv("VANTREL_PROBE_OUT");
-  if (t0 != nullptr && out != nullptr) {
-    if (std::FILE* f = std::fopen(out, "w")) {
-      std::fprintf(f, "%.1f %ld\n", (countedNs - std::atof(t0)) / 1e6, vantrel::PeakResidentKb());
-      std::fclose(f);
-    }
-  }
-  _exit(0);
+  const double wait = seconds != nullptr ? std::atof(seconds) : 0.0;
+  if (wait <= 0.0) Finish();
+  // The game presents nothing while its picture stands still, as the menu's does: the end comes
+  // from a clock of its own, not from a later present.
+  std::thread([wait] {
+    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    Finish();
+  }).detach();
 }

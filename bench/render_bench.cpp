@@ -73,10 +73,14 @@ struct TBenchScene {
   }
 };
 
+// A frame whose picture did not change is not presented: these two draw theirs whole each time.
 void BM_ClearAndPresent(benchmark::State& state) {
   TBenchScene s;
   s.viewer->SceneRoot = nullptr;
-  for (auto _ : state) s.Frame();
+  for (auto _ : state) {
+    s.backend->Renderer()->Invalidate();
+    s.Frame();
+  }
 }
 BENCHMARK(BM_ClearAndPresent)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -98,7 +102,10 @@ void BM_MenuFrame(benchmark::State& state) {
   s.scene.MenuCube->Visible = true;
   s.scene.GLPanel1->SetWidth(static_cast<float>(s.viewer->Width));
   s.scene.GLPanel1->SetHeight(static_cast<float>(s.viewer->Height));
-  for (auto _ : state) s.Frame();
+  for (auto _ : state) {
+    s.backend->Renderer()->Invalidate();
+    s.Frame();
+  }
 }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,9 +2,10 @@
 # The game natively on Wayland: weston's X11 back end in an Xvfb of its own at 1024x768, the game
 # and the bare program started with no X display named, so that SDL can only take its Wayland
 # driver. Prints rows of bench.sh's table:
-# - idle CPU over SECONDS in the menu, paced as the player gets it: the game and the compositor
-#   together (weston with the clients it starts, its shell and its keyboard), and beneath them
-#   the Xvfb that weston draws into, which a desktop does not have;
+# - idle CPU over SECONDS in the menu, in placement and in the battle waiting for the player,
+#   paced as the player gets it: the game and the compositor together (weston with the clients it
+#   starts, its shell and its keyboard), and beneath them the Xvfb that weston draws into, which
+#   a desktop does not have;
 # - start-up to the first presented frame that shows the menu, warm caches, beside the bare
 #   program's first frame on the same weston: medians of RUNS alternating runs, unpaced.
 #   bench/wayland.sh BUILD_DIR [SECONDS] [RUNS]
@@ -59,24 +60,61 @@ game_pid=$!
 extra_pids="$game_pid $weston_pid"
 sleep 5
 mapfile -t compositor < <(echo "$weston_pid"; ps --ppid "$weston_pid" -o pid= | tr -d ' ')
-g0=$(ticks "$game_pid"); w0=$(ticks "${compositor[@]}"); x0=$(ticks "$xvfb_pid"); t0=$(date +%s%N)
-sleep "$seconds"
-g1=$(ticks "$game_pid"); w1=$(ticks "${compositor[@]}"); x1=$(ticks "$xvfb_pid"); t1=$(date +%s%N)
-if [ -n "${IDLE_SHOTS:-}" ]; then DISPLAY=$xvfb_display import -window root "$IDLE_SHOTS/wayland_menu.png"; fi
-# A game that ended (gone, or a zombie not yet waited for) has no idle figure: its row fails.
-state=$(awk '{print $3}' "/proc/$game_pid/stat" 2>/dev/null || true)
-alive=1
-case "$state" in "" | Z | X) alive=0 ;; esac
+# The game covers weston's screen: its cells are where they are on an X screen of that size.
+cells=$("$scratch/game/vantrel" --cell-pixels 1024x768)
+cell() { awk -v X="$1" -v Y="$2" '$1 == X && $2 == Y {print $3, $4}' <<<"$cells"; }
+pointer() { DISPLAY=$xvfb_display xdotool "$@" >/dev/null; }
+click() { pointer mousemove "$@" click 1; }
+
+# Two rows: the game and the compositor together over SECONDS in the view named, then the Xvfb
+# beneath them. The menu has its budget; placement and battle are for comparison with X11.
+measure() {
+  local name=$1 budget=$2 g0 w0 x0 t0 g1 w1 x1 t1 state alive=1
+  g0=$(ticks "$game_pid"); w0=$(ticks "${compositor[@]}"); x0=$(ticks "$xvfb_pid"); t0=$(date +%s%N)
+  sleep "$seconds"
+  g1=$(ticks "$game_pid"); w1=$(ticks "${compositor[@]}"); x1=$(ticks "$xvfb_pid"); t1=$(date +%s%N)
+  if [ -n "${IDLE_SHOTS:-}" ]; then
+    DISPLAY=$xvfb_display import -window root "$IDLE_SHOTS/wayland_${name//[ ,]/_}.png"
+  fi
+  # A game that ended (gone, or a zombie not yet waited for) has no idle figure: its row fails.
+  state=$(awk '{print $3}' "/proc/$game_pid/stat" 2>/dev/null || true)
+  case "$state" in "" | Z | X) alive=0 ;; esac
+  awk -v n="$name" -v s="$seconds" -v g=$((g1 - g0)) -v w=$((w1 - w0)) -v x=$((x1 - x0)) \
+    -v dt=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" -v alive="$alive" -v b="$budget" 'BEGIN {
+      d = dt / 1e9; gp = 100 * g / hz / d; wp = 100 * w / hz / d; xp = 100 * x / hz / d; t = gp + wp
+      verdict = !alive ? "MISSED (the game ended)" : b == "" ? "" : (t <= b) ? "ok" : "MISSED"
+      printf "| idle CPU, %s on Wayland (game + weston and its clients, %s s) | 1024x768 | %.1f%% (%.1f + %.1f) | | | %s | %s |\n",
+        n, s, t, gp, wp, b == "" ? "" : b "%", verdict
+      printf "| idle CPU, %s on Wayland: the Xvfb beneath weston (the test rig'"'"'s X server, no part of a desktop) | 1024x768 | %.1f%% | | | | |\n", n, xp
+    }'
+}
+
+measure menu 10
+click 459 334  # Start New Game
+pointer mousemove 1023 767
+sleep 2
+measure "placement, pointer still" ""
+# The fleet of the end-to-end test, as bench/idle_cpu.sh places it; the battle starts by itself.
+for c in "1 1" "3 1" "5 1" "7 1" "9 1" "1 3" "4 3" "7 3"; do
+  # shellcheck disable=SC2046
+  click $(cell $c)
+  sleep 0.3
+done
+# shellcheck disable=SC2046
+pointer mousemove $(cell 5 5) click 3
+sleep 0.3
+for c in "1 6" "4 6" "8 10"; do
+  # shellcheck disable=SC2046
+  click $(cell $c)
+  sleep 0.3
+done
+pointer mousemove 1023 767
+# The computer may fire first; its turns end within a few seconds, then the game waits for us.
+sleep 12
+measure "battle, waiting for the player" ""
 kill "$game_pid" 2>/dev/null || true
 wait "$game_pid" 2>/dev/null || true
 extra_pids=$weston_pid
-awk -v s="$seconds" -v g=$((g1 - g0)) -v w=$((w1 - w0)) -v x=$((x1 - x0)) -v dt=$((t1 - t0)) \
-  -v hz="$(getconf CLK_TCK)" -v alive="$alive" 'BEGIN {
-    d = dt / 1e9; gp = 100 * g / hz / d; wp = 100 * w / hz / d; xp = 100 * x / hz / d; t = gp + wp
-    printf "| idle CPU, menu on Wayland (game + weston and its clients, %s s) | 1024x768 | %.1f%% (%.1f + %.1f) | | | 10%% | %s |\n",
-      s, t, gp, wp, !alive ? "MISSED (the game ended)" : (t <= 10) ? "ok" : "MISSED"
-    printf "| idle CPU, menu on Wayland: the Xvfb beneath weston (the test rig'"'"'s X server, no part of a desktop) | 1024x768 | %.1f%% | | | | |\n", xp
-  }'
 
 # Start-up, unpaced as on X11. Warm starts share one cache folder, filled by a first start of
 # each program that is not counted.

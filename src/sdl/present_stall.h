@@ -7,8 +7,11 @@ namespace vantrel {
 // the window's frame callbacks, and each present then waits for one until SDL gives up, ten
 // refresh periods later (a second where the refresh rate is unknown). Two such stalled presents
 // in a row mark the window out of sight: from then on nothing is drawn but one frame a second,
-// which shows whether the window is back; so does any event from the window system. Plain
-// arithmetic on the times it is given, so that it can be tried without a display.
+// which shows whether the window is back; so does any event from the window system. Only real
+// presents count: a frame whose picture did not change is not presented and tells nothing (such
+// frames cost next to nothing, in sight or not), and the presents around a stretch of them are
+// still a row. Plain arithmetic on the times it is given, so that it can be tried without a
+// display.
 class TPresentStall {
  public:
   // refreshHz: the display's refresh rate; 0 or less when unknown.

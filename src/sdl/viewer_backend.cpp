@@ -113,6 +113,15 @@ int WindowRefreshRate(SDL_Window* window) {
   return mode.refresh_rate;
 }
 
+// Waits up to `milliseconds` for an event from the window system, leaving it in SDL's queue for
+// the next PumpEvents. SDL's wait leaves the marker that ends a poll cycle at the end of the
+// queue; a poll that met it first would end without asking the window system for what came since
+// (a frame late), so it goes too.
+void WaitForEvent(int milliseconds) {
+  (void)SDL_WaitEventTimeout(nullptr, milliseconds);
+  SDL_FlushEvent(SDL_POLLSENTINEL);
+}
+
 double MonotonicSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -344,6 +353,7 @@ void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
   // A handler may switch the viewer off; the events after that have no window to belong to.
   while (IsOpen() && SDL_PollEvent(&e) != 0) {
     stall_.Seen();
+    eventsDelivered_ = true;
     switch (e.type) {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -388,10 +398,11 @@ void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
           TakeWindowSize(viewer);
-        } else if (renderer_ != nullptr && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                                            e.window.event == SDL_WINDOWEVENT_SHOWN ||
-                                            e.window.event == SDL_WINDOWEVENT_RESTORED)) {
-          // The window system may have drawn over the picture.
+        } else if (renderer_ != nullptr) {
+          // The window system may have drawn over the picture (exposed, shown, restored), or
+          // changed the window's state (focus, place): on Wayland a change of state, the title
+          // bar's included, takes effect with the window's next commit, which a still picture
+          // would never send. The next frame is drawn whole and presented.
           renderer_->Invalidate();
         }
         break;
@@ -409,10 +420,21 @@ void TSdlViewerBackend::Present() {
   if (frameSkipped_ || window_.IsOutOfSight()) {
     // Nothing to show: wait for the window system instead of drawing, but not for long, so that
     // the frame clock and the turn timers go on as they would on screen.
-    (void)SDL_WaitEventTimeout(nullptr, 100);
+    WaitForEvent(100);
     pacer_.Restart();
+    eventsDelivered_ = false;
     return;
   }
+  // The renderer draws the damage of every frame drawn since the last present, those drawn for a
+  // picture or a pick and never presented included: a frame that drew nothing leaves the back
+  // buffer with the picture on screen, which a present would only have the display (a
+  // compositor, an X server) show once more.
+  if (renderer_ != nullptr && renderer_->HasFrame() &&
+      renderer_->LastFrameStats().rectangles == 0) {
+    WaitForNextFrame();
+    return;
+  }
+  eventsDelivered_ = false;
   const double began = MonotonicSeconds();
   if (keepTested_ || renderer_ == nullptr || !renderer_->HasFrame()) {
     window_.Present();
@@ -420,10 +442,23 @@ void TSdlViewerBackend::Present() {
     PresentAndTestKeep();
   }
   if (renderer_ != nullptr) renderer_->Presented();
+  ++presents_;
   const double ended = MonotonicSeconds();
   if (watchStalls_) stall_.AfterPresent(began, ended);
   const double sleep = pacer_.AfterPresent(ended);
   if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+}
+
+void TSdlViewerBackend::WaitForNextFrame() {
+  const TFramePacer::TIdleWait wait = pacer_.AfterIdleFrame(MonotonicSeconds(), eventsDelivered_);
+  eventsDelivered_ = false;
+  if (wait.seconds <= 0.0) return;
+  if (wait.wakeable) {
+    // SDL waits on the window system's connection and returns as soon as an event is there.
+    WaitForEvent(static_cast<int>(std::ceil(wait.seconds * 1000.0)));
+  } else {
+    std::this_thread::sleep_for(std::chrono::duration<double>(wait.seconds));
+  }
 }
 
 void TSdlViewerBackend::PresentAndTestKeep() {

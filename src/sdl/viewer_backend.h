@@ -37,10 +37,14 @@ enum class TBufferAgeSource : std::uint8_t { probe, glx, egl };
 // again at the size it has changes nothing.
 // Presents are paced to the display's refresh rate where the retrace wait does not hold them
 // back (TFramePacer), unless VANTREL_UNPACED=1 is in the environment (the benchmarks measure
-// frames back to back). A minimised or hidden window draws nothing: its frames wait for an
-// event instead, a tenth of a second at most, so that the game's clock keeps running. On Wayland,
-// which says nothing of minimised windows, stalled presents tell it (TPresentStall). F11
-// switches between window and full screen; a change of size reaches the viewer's OnResize.
+// frames back to back). A frame whose picture did not change (the renderer drew no rectangle: the
+// back buffer holds the picture on screen) is not presented: it waits for the next frame's time
+// on the pacer's beat, or for an event, so that the compositor or X server has nothing to show
+// again and the game reacts to input at once. A minimised or hidden window draws nothing: its
+// frames wait for an event instead, a tenth of a second at most, so that the game's clock keeps
+// running. On Wayland, which says nothing of minimised windows, stalled presents tell it
+// (TPresentStall). F11 switches between window and full screen; a change of size reaches the
+// viewer's OnResize.
 class TSdlViewerBackend final : public IViewerBackend {
  public:
   // allowOffscreenDriver: accept the offscreen driver (in-process render tests and benchmarks).
@@ -85,6 +89,9 @@ class TSdlViewerBackend final : public IViewerBackend {
   // driver's where it tells it, else from the first present.
   int BufferAge() const;
   TBufferAgeSource AgeSource() const { return ageSource_; }
+  // The frames really presented since the backend was made: a frame that drew nothing (the
+  // picture on screen is the scene as it stands) is not.
+  std::int64_t Presents() const { return presents_; }
 
  private:
   bool allowOffscreenDriver_;
@@ -106,6 +113,9 @@ class TSdlViewerBackend final : public IViewerBackend {
   void TakeRefreshRate();
   void TakeWindowSize(TGLFullScreenViewer& viewer);
   void PresentAndTestKeep();
+  // After a frame that drew nothing and is not presented: waits for the next frame's time on the
+  // pacer's beat, or for an event where the pacer allows it.
+  void WaitForNextFrame();
 
   bool videoStarted_ = false;
   std::vector<const char*> drivers_;  // VideoDriversToTry()
@@ -117,7 +127,9 @@ class TSdlViewerBackend final : public IViewerBackend {
   // On Wayland only: whether the window is out of sight, from its presents.
   bool watchStalls_ = false;
   TPresentStall stall_;
-  bool frameSkipped_ = false;  // by the last Render, for the Present that follows it
+  bool frameSkipped_ = false;     // by the last Render, for the Present that follows it
+  bool eventsDelivered_ = false;  // by PumpEvents since the last Present
+  std::int64_t presents_ = 0;
   bool keepsFrame_ = false;
   bool keepTested_ = false;
   TBufferAgeSource ageSource_ = TBufferAgeSource::probe;

@@ -1,6 +1,7 @@
 // The frame pacer on made-up present times: presents that return at once are spaced one refresh
 // period apart, a retrace wait that holds them is left alone, and a late frame or a pause does
-// not bring a burst of frames.
+// not bring a burst of frames. Frames that present nothing keep the beat, and an event ends
+// their wait.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -142,6 +143,116 @@ TEST(FramePacer, APauseIsNotTakenForASlowDisplayAndSwitchedOffItNeverSleeps) {
     now += 0.001;
     EXPECT_EQ(off.AfterPresent(now), 0.0);
   }
+}
+
+// Runs frames that present nothing from `start` until `end`: each draws for `drawSeconds`, then
+// hands the game the events that arrived until then, then waits as the pacer says. A wakeable
+// wait ends at the first event that arrives during it. Returns the times at which the frames
+// began.
+std::vector<double> RunIdleFrames(TFramePacer& pacer, double start, double end, double drawSeconds,
+                                  const std::vector<double>& events) {
+  std::vector<double> begins;
+  std::size_t next = 0;  // the first event not yet handed to the game
+  double now = start;
+  while (now < end) {
+    begins.push_back(now);
+    now += drawSeconds;
+    bool delivered = false;
+    while (next < events.size() && events[next] <= now) {
+      ++next;
+      delivered = true;
+    }
+    const TFramePacer::TIdleWait wait = pacer.AfterIdleFrame(now, delivered);
+    EXPECT_GE(wait.seconds, 0.0);
+    if (wait.wakeable && next < events.size() && events[next] < now + wait.seconds) {
+      now = events[next];
+    } else {
+      now += wait.seconds;
+    }
+  }
+  return begins;
+}
+
+// An unchanged picture: frames that present nothing come one refresh period apart, on the beat of
+// the presents before them, whether the presents return at once or wait for the retrace. They do
+// not run flat out, nor do they come late.
+TEST(FramePacer, FramesThatPresentNothingKeepTheBeat) {
+  const struct {
+    const char* name;
+    double present;  // how long a present takes
+    bool pacing;
+  } cases[] = {{"presents return at once", 0.0, true},
+               {"presents wait for the retrace", 1.0 / 60, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFramePacer pacer(60);
+    double start = 0.0;
+    for (int i = 0; i < 120; ++i) {
+      start += 0.001 + c.present;
+      start += pacer.AfterPresent(start);
+    }
+    ASSERT_EQ(pacer.Pacing(), c.pacing);
+    const std::vector<double> t = RunIdleFrames(pacer, start, start + 2.0, 0.0003, {});
+    EXPECT_NEAR(static_cast<double>(t.size()), 120.0, 1.0);
+    for (std::size_t i = 1; i < t.size(); ++i) EXPECT_NEAR(t[i] - t[i - 1], 1.0 / 60, 1e-9) << i;
+  }
+  TFramePacer off(60);
+  off.SetEnabled(false);
+  const TFramePacer::TIdleWait none = off.AfterIdleFrame(1.0, false);
+  EXPECT_EQ(none.seconds, 0.0) << "switched off, it never waits";
+}
+
+// Presents that return at once, each after a stretch of frames that presented nothing: the time
+// between two presents is the stretch's, not a slow display's, so pacing stays on and each
+// present is followed by a sleep to the next beat.
+TEST(FramePacer, AStretchOfUnchangedFramesIsNotTakenForASlowDisplay) {
+  TFramePacer pacer(60);
+  double now = 0.0;
+  for (int stretch = 0; stretch < 40; ++stretch) {
+    now += 0.001;
+    now += pacer.AfterPresent(now);
+    const std::vector<double> t = RunIdleFrames(pacer, now, now + 0.5, 0.0003, {});
+    now = t.back() + 1.0 / 60;
+  }
+  EXPECT_TRUE(pacer.Pacing());
+  now += 0.001;
+  EXPECT_NEAR(pacer.AfterPresent(now), 1.0 / 60 - 0.001, 1e-6);
+}
+
+// An event in the middle of a wait: the wait ends at once, the frame that hands the event to the
+// game is followed at once by the frame that shows what it changed, and the frame after that waits
+// for the beat again. A stream of events (a mouse moved over an unchanging picture) brings at most
+// three frames a period.
+TEST(FramePacer, AnEventEndsTheWaitAndItsFrameIsFollowedAtOnce) {
+  const double draw = 0.0003;
+  TFramePacer pacer(60);
+  const double period = pacer.Period();
+  const double event = 10.4 * period;
+  const std::vector<double> t = RunIdleFrames(pacer, 0.0, 20 * period, draw, {event});
+  std::size_t woken = 0;
+  while (woken < t.size() && t[woken] < event) ++woken;
+  ASSERT_EQ(woken, 11u) << "frames one period apart before the event";
+  ASSERT_LT(woken + 2, t.size());
+  EXPECT_DOUBLE_EQ(t[woken], event) << "the wait ends with the event";
+  EXPECT_DOUBLE_EQ(t[woken + 1], event + draw) << "the frame that shows its change comes at once";
+  EXPECT_NEAR(t[woken + 2], t[woken - 1] + period, 1e-9) << "then the beat goes on";
+  EXPECT_NEAR(t.back() - t[woken + 2], 8 * period, 1e-9);
+
+  // Where the frame that follows the event presents its change (at once, on Xvfb), the frame after
+  // it still comes on the beat.
+  TFramePacer shown(60);
+  std::vector<double> idle = RunIdleFrames(shown, 0.0, 10 * period, draw, {});
+  double now = idle.back() + period / 2;  // woken by an event
+  EXPECT_EQ(shown.AfterIdleFrame(now + draw, true).seconds, 0.0);
+  now += 2 * draw;
+  EXPECT_NEAR(now + shown.AfterPresent(now), idle.back() + period, 1e-9);
+
+  std::vector<double> stream;
+  for (double e = 0.0005; e < 1.0; e += 0.001) stream.push_back(e);
+  TFramePacer busy(60);
+  const std::vector<double> many = RunIdleFrames(busy, 0.0, 1.0, draw, stream);
+  EXPECT_LE(many.size(), 3u * 60 + 3);
+  EXPECT_GE(many.size(), 2u * 60);
 }
 
 }  // namespace

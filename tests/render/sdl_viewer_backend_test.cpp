@@ -1,8 +1,9 @@
 // The SDL backend: refusing headless drivers, naming a failed context, translating window events,
-// a change of the window's size.
+// a change of the window's size, frames that change nothing left unpresented.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -208,6 +209,63 @@ TEST_F(EventTest, AResizedWindowReachesTheViewerAndPicksFollowIt) {
     EXPECT_NEAR(picked.x, 3.0f, 0.05f);
     EXPECT_NEAR(picked.z, -3.0f, 0.05f);
   }
+}
+
+// A picture that does not change is presented once: frames that draw nothing are not presented
+// (the compositor or X server would only show the same picture again), while every change is,
+// drawn in part over the kept picture as a whole frame would draw it. A frame drawn for a pick or
+// a picture and never presented is shown by the next present even where that frame itself draws
+// nothing; so is a whole frame after any window event.
+TEST_F(RenderTest, FramesThatDrawNothingAreNotPresented) {
+  TGLCube* box = root_.AddNewChild<TGLCube>();
+  box->Position = {3.0f, 0.0f, -3.0f};
+  auto presentsOver = [this](int frames) {
+    const std::int64_t before = backend_->Presents();
+    for (int i = 0; i < frames; ++i) viewer_->RenderAndPump();
+    return backend_->Presents() - before;
+  };
+  auto expectWholeFramePicture = [this](const char* step) {
+    const TFrame part = ReadBack();
+    backend_->Renderer()->Invalidate();
+    backend_->Render(*viewer_);
+    const TFrame whole = ReadBack();
+    backend_->Present();
+    EXPECT_TRUE(part.rgba == whole.rgba) << step << ": the kept picture differs from a whole frame";
+  };
+
+  // The window's first events (shown, exposed) have the frame after the first drawn whole too.
+  EXPECT_GE(presentsOver(3), 1) << "the first frames";
+  EXPECT_EQ(presentsOver(5), 0) << "an unchanged scene";
+  EXPECT_EQ(Stats().rectangles, 0);
+
+  box->Position = {1.0f, 0.0f, -2.0f};
+  EXPECT_EQ(presentsOver(1), 1) << "the box moved";
+  EXPECT_GT(Stats().rectangles, 0);
+  EXPECT_EQ(presentsOver(3), 0) << "unchanged again";
+  expectWholeFramePicture("after the box moved and some unchanged frames");
+  EXPECT_EQ(presentsOver(3), 0) << "unchanged after a whole frame";
+
+  box->Position = {4.0f, 0.0f, -4.0f};
+  backend_->Render(*viewer_);  // for a pick: drawn, not presented
+  EXPECT_EQ(presentsOver(1), 1) << "the frame drawn for the pick";
+  EXPECT_EQ(presentsOver(3), 0);
+  expectWholeFramePicture("after the frame drawn for a pick");
+
+  // A window event: the window system drew over the window, or changed its state (on Wayland
+  // that takes effect with the window's next commit). The last frame waited for the next one's
+  // time; an event that comes after that wait reaches the next frame, not the one after it.
+  for (const SDL_WindowEventID event :
+       {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_MOVED}) {
+    SCOPED_TRACE(event);
+    EXPECT_EQ(presentsOver(2), 0);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = static_cast<Uint8>(event);
+    e.window.windowID = SDL_GetWindowID(backend_->Window().Window());
+    SDL_PushEvent(&e);
+    EXPECT_EQ(presentsOver(2), 1) << "after the window event";
+  }
+  EXPECT_EQ(presentsOver(3), 0);
 }
 
 }  // namespace
