@@ -16,6 +16,25 @@ target_include_directories(glm::glm SYSTEM INTERFACE ${VANTREL_WEB_GLM_DIR})
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
+# The fonts come as atlas files made by make_font_atlases of a native build (the browser has no
+# FreeType), at the scales of the controls the page may choose from devicePixelRatio.
+set(VANTREL_WEB_UI_SCALES "1,1.25,1.5,1.75,2,2.5,3" CACHE STRING
+    "Scales of the controls and texts the page offers (atlases are made for each)")
+set(VANTREL_FONT_ATLAS_TOOL "" CACHE FILEPATH
+    "make_font_atlases of a native build (scripts/build-web.sh builds it)")
+if(NOT EXISTS "${VANTREL_FONT_ATLAS_TOOL}")
+  message(FATAL_ERROR "The browser build needs VANTREL_FONT_ATLAS_TOOL, the native build's "
+                      "make_font_atlases: build it with scripts/build-web.sh")
+endif()
+set(VANTREL_WEB_FONTS ${CMAKE_BINARY_DIR}/fonts)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/fonts.made
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${VANTREL_WEB_FONTS}
+  COMMAND ${VANTREL_FONT_ATLAS_TOOL} --scales ${VANTREL_WEB_UI_SCALES} --out ${VANTREL_WEB_FONTS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/fonts.made
+  DEPENDS ${VANTREL_FONT_ATLAS_TOOL}
+  COMMENT "Making the fonts' atlases for the browser" VERBATIM)
+add_custom_target(vantrel_font_atlases DEPENDS ${CMAKE_BINARY_DIR}/fonts.made)
+
 # The page's program sits at the root of the browser's file system, its data in /data.
 set(VANTREL_APP_ID io.github.vantrel.Vantrel)
 set(VANTREL_DATA_FROM_PROGRAM "data")
@@ -53,7 +72,11 @@ target_link_options(vantrel PRIVATE
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
   --pre-js ${VANTREL_WEB_PRE_JS}
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data")
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
+  "SHELL:--preload-file ${VANTREL_WEB_FONTS}@/fonts")
+add_dependencies(vantrel vantrel_font_atlases)
+target_compile_definitions(vantrel PRIVATE VANTREL_WEB_UI_SCALES="${VANTREL_WEB_UI_SCALES}"
+                                           VANTREL_WEB_FONTS="/fonts")
 set_property(TARGET vantrel APPEND PROPERTY LINK_DEPENDS ${VANTREL_WEB_PRE_JS})
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   target_link_options(vantrel PRIVATE -O2)

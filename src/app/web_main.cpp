@@ -5,12 +5,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/demo_player.h"
 #include "app/demo_score_store.h"
 #include "app/main_form.h"
 #include "app/shared_folder_score_store.h"
 #include "app/time_scale.h"
+#include "engine/ui_scale.h"
 #include "game/score_store.h"
 #include "web/animation_frames.h"
 #include "web/canvas_backend.h"
@@ -33,6 +36,20 @@ struct TWebGame {
   std::unique_ptr<TDemoPlayer> demo;
   bool menuMarked = false;
 };
+
+// The scales the build made the fonts' atlases for (VANTREL_WEB_UI_SCALES, "1,1.5,2").
+std::vector<TUiScale> OfferedScales() {
+  std::vector<TUiScale> scales;
+  std::string_view list = VANTREL_WEB_UI_SCALES;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    if (const std::optional<TUiScale> scale = ParseUiScale(list.substr(0, comma))) {
+      scales.push_back(*scale);
+    }
+    list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+  }
+  return scales;
+}
 
 // One animation frame; false once the game has ended.
 bool Frame(TWebGame& game) {
@@ -82,7 +99,8 @@ int main() {
     env.errors = &game->errors;
     auto backend = std::make_unique<TCanvasViewerBackend>();
     game->backend = backend.get();
-    env.uiScale = backend->UiScale(std::nullopt);
+    env.uiScale = backend->UiScale(OfferedScales());
+    env.fontAtlasFolder = VANTREL_WEB_FONTS;
     env.viewerBackend = std::move(backend);
     // The demo's scores stay in memory: it never touches the player's list.
     env.scoreStore = demo ? static_cast<IScoreStore*>(&game->demoScores) : &game->playerScores;

@@ -140,9 +140,19 @@ bool TCanvasViewerBackend::FitCanvas() {
   return true;
 }
 
-TUiScale TCanvasViewerBackend::UiScale(std::optional<TUiScale> asked) const {
-  if (asked) return *asked;
-  return NearestUiScale(emscripten_get_device_pixel_ratio()).value_or(TUiScale{});
+TUiScale TCanvasViewerBackend::UiScale(const std::vector<TUiScale>& offered) const {
+  const double ratio = emscripten_get_device_pixel_ratio();
+  TUiScale best;
+  double bestDistance = -1.0;
+  for (const TUiScale scale : offered) {
+    const double distance = std::abs(scale.Factor() - ratio);
+    if (bestDistance < 0.0 || distance < bestDistance ||
+        (distance == bestDistance && scale.Factor() < best.Factor())) {
+      best = scale;
+      bestDistance = distance;
+    }
+  }
+  return best;
 }
 
 void TCanvasViewerBackend::DesktopMode(int& width, int& height, int& bitsPerPixel) {

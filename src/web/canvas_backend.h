@@ -40,8 +40,9 @@ class TCanvasViewerBackend final : public IViewerBackend {
   TCanvasViewerBackend(const TCanvasViewerBackend&) = delete;
   TCanvasViewerBackend& operator=(const TCanvasViewerBackend&) = delete;
 
-  // The page's devicePixelRatio, to the nearest scale the controls are drawn at; `asked` wins.
-  TUiScale UiScale(std::optional<TUiScale> asked) const;
+  // Of the scales the controls and texts can be drawn at (`offered`), the one nearest to the
+  // page's devicePixelRatio (the smaller of two as near); scale 1 when none is offered.
+  TUiScale UiScale(const std::vector<TUiScale>& offered) const;
 
   void DesktopMode(int& width, int& height, int& bitsPerPixel) override;
   void Open(TGLFullScreenViewer& viewer) override;
