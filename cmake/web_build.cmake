@@ -40,18 +40,6 @@ set(VANTREL_APP_ID io.github.vantrel.Vantrel)
 set(VANTREL_DATA_FROM_PROGRAM "data")
 configure_file(src/build_config.h.in ${CMAKE_BINARY_DIR}/generated/build_config.h @ONLY)
 
-# Until gl/ chooses its GL header by target, its <epoxy/gl.h> is answered with WebGL2's.
-if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/gl/gl_api.h)
-  file(WRITE ${CMAKE_BINARY_DIR}/epoxy-standin/epoxy/gl.h
-       "#pragma once\n#include <GLES3/gl3.h>\n"
-       "inline int epoxy_gl_version() { return 30; }\n"
-       "inline bool epoxy_has_gl_extension(const char*) { return false; }\n"
-       "#define GL_RGBA16 GL_RGBA8\n#define GL_TEXTURE_SWIZZLE_RGBA 0x8E46\n"
-       "#define glDepthRange glDepthRangef\n#define glClearDepth glClearDepthf\n"
-       "#define glDrawElementsInstancedBaseVertex(m, c, t, i, n, b) glDrawElementsInstanced(m, c, t, i, n)\n")
-  include_directories(BEFORE ${CMAKE_BINARY_DIR}/epoxy-standin)
-endif()
-
 add_subdirectory(src/base)
 add_subdirectory(src/game)
 add_subdirectory(src/engine)
