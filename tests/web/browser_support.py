@@ -45,6 +45,28 @@ return [g.width, g.height, btoa(s)];
 """
 
 
+# The colours of some of the canvas's pixels, [[r, g, b], ...], and the count of the pixels of a
+# rectangle that are strongly red (the "Game Over" text): a picture's worth of answers without
+# sending the picture.
+_PROBE = """
+const [points, rect] = arguments;
+const c = document.getElementById('canvas');
+const g = window.vantrelGrab || (window.vantrelGrab = document.createElement('canvas'));
+g.width = c.width; g.height = c.height;
+const ctx = g.getContext('2d', {willReadFrequently: true});
+ctx.drawImage(c, 0, 0);
+const d = ctx.getImageData(0, 0, g.width, g.height).data;
+const colours = points.map(([x, y]) => { const i = (y * g.width + x) * 4; return [d[i], d[i + 1], d[i + 2]]; });
+let red = 0;
+const [rx, ry, rw, rh] = rect;
+for (let y = ry; y < ry + rh; ++y) for (let x = rx; x < rx + rw; ++x) {
+  const i = (y * g.width + x) * 4;
+  if (d[i] > 200 && d[i + 1] < 60 && d[i + 2] < 60) ++red;
+}
+return [colours, red];
+"""
+
+
 def read_cell_pixels(native_game, width, height):
     """(X, Y) -> (x, y): the centre pixel of each cell, from the desktop program's own camera."""
     table = subprocess.run([native_game, f"--cell-pixels={width}x{height}"], check=True,
@@ -109,6 +131,11 @@ class Page:
         shot = Screenshot(w, h, base64.b64decode(data), name or f"shot{self.shots}")
         self.recent = (self.recent + [shot])[-3:]
         return shot
+
+    def probe(self, points, rect):
+        """The colours at `points` and the count of red pixels in `rect` (x, y, w, h)."""
+        colours, red = self.js(_PROBE, [list(p) for p in points], list(rect))
+        return [tuple(c) for c in colours], red
 
     def save(self, shot, path):
         with open(path, "wb") as f:
