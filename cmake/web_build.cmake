@@ -18,7 +18,7 @@ add_link_options(-fexceptions)
 
 # The fonts come as atlas files made by make_font_atlases of a native build (the browser has no
 # FreeType), at the scales of the controls the page may choose from devicePixelRatio.
-set(VANTREL_WEB_UI_SCALES "1,1.25,1.5,1.75,2,2.5,3" CACHE STRING
+set(VANTREL_WEB_UI_SCALES "1,1.25,1.5,1.75,2" CACHE STRING
     "Scales of the controls and texts the page offers (atlases are made for each)")
 set(VANTREL_FONT_ATLAS_TOOL "" CACHE FILEPATH
     "make_font_atlases of a native build (scripts/build-web.sh builds it)")

@@ -67,6 +67,20 @@ return [colours, red];
 """
 
 
+# Counts every call of a WebGL2 context's methods in window.vantrelGlCalls, from before the page's
+# own scripts run.
+_COUNT_GL_CALLS = """
+window.vantrelGlCalls = 0;
+const proto = WebGL2RenderingContext.prototype;
+for (const name of Object.getOwnPropertyNames(proto)) {
+  const d = Object.getOwnPropertyDescriptor(proto, name);
+  if (typeof d.value !== 'function' || name === 'constructor') continue;
+  const f = d.value;
+  proto[name] = function (...args) { window.vantrelGlCalls++; return f.apply(this, args); };
+}
+"""
+
+
 def read_cell_pixels(native_game, width, height):
     """(X, Y) -> (x, y): the centre pixel of each cell, from the desktop program's own camera."""
     table = subprocess.run([native_game, f"--cell-pixels={width}x{height}"], check=True,
@@ -101,6 +115,11 @@ class Page:
                                        options=options)
         self.driver.set_script_timeout(30)
         self.exact_viewport()
+
+    def count_gl_calls(self):
+        """From the next page loaded on, window.vantrelGlCalls counts the page's WebGL calls."""
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                    {"source": _COUNT_GL_CALLS})
 
     def exact_viewport(self):
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {

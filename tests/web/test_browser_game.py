@@ -1,8 +1,8 @@
 # A whole game in the browser build, driven only through the page (Chromium headless, its software
 # WebGL2): the fleet placed by clicks at the cells' pixels (the desktop program's cell table at the
 # same size), the battle to its end, Escape ending the game on the page, "Play again" reloading it,
-# and the score found in the high-score list kept in IndexedDB. With --keys the fleet is placed
-# and the first shots fired by the keyboard instead.
+# and the score found in the high-score list kept in IndexedDB. With --keys the menu is pressed,
+# the fleet placed and three shots fired by the keyboard instead, and the test ends there.
 # Usage: test_browser_game.py PAGE_FOLDER NATIVE_GAME WIDTH HEIGHT [--keys]
 import os
 import random
@@ -55,10 +55,16 @@ def play(page):
         return shot.count(WIDTH // 2 - 200, HEIGHT // 2, 400, 110, red) > 300
 
     # Ten times the game's pace, as the desktop's end-to-end tests play.
+    page.count_gl_calls()
     page.open("?timescale=10")
     shot = page.screenshot("menu")
     if (shot.width, shot.height) != (WIDTH, HEIGHT):
         raise TestFailure(f"the canvas draws {shot.width}x{shot.height}, not {WIDTH}x{HEIGHT}")
+    # The menu stands still: once drawn, its frames make no WebGL call (the browser then
+    # composites nothing).
+    page.wait_for("the menu's frames to stop drawing", 10, lambda: page.js(
+        "const n = window.vantrelGlCalls;"
+        "return new Promise(r => setTimeout(() => r(window.vantrelGlCalls === n), 1000))"))
 
     # --- the menu ---------------------------------------------------------------------------------
     button_x = HEIGHT // 2 + 75
@@ -153,6 +159,11 @@ def play(page):
                     return seen
                 return "switched" if player_sea_shown(shot) else None
             outcome = page.wait_for(f"the shot at {target} to show", 10, result, shots=True)
+            if KEYS and key_shots == 3:
+                # Placement and shots by keys are what this run is for: the rest of a game by
+                # clicks is the other run's.
+                print(f"{WIDTH}x{HEIGHT} by keys: the fleet placed and three shots fired")
+                return
             if outcome == "hit" or (outcome == "over" and hits == 20):
                 comp[target] = "hit"
                 hits += 1
