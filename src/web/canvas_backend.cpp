@@ -177,8 +177,8 @@ void TCanvasViewerBackend::Open(TGLFullScreenViewer& /*viewer*/) {
         emscripten_webgl_create_context(kCanvas, &attributes);
     if (context <= 0) {
       throw std::runtime_error(
-          "This browser cannot show WebGL2, which the game draws with (error " +
-          std::to_string(static_cast<long long>(context)) + ")");
+          "This browser cannot show WebGL2, which the game draws with: turn on its hardware "
+          "acceleration or WebGL, or play in another browser");
     }
     context_ = static_cast<int>(context);
     emscripten_webgl_make_context_current(context_);

@@ -98,7 +98,7 @@ class Page:
     """One headless Chromium (one profile: its IndexedDB is shared by its tabs) on the served
     page."""
 
-    def __init__(self, work, server_url, width, height):
+    def __init__(self, work, server_url, width, height, extra_arguments=()):
         self.url = server_url
         self.width, self.height = width, height
         self.recent = []
@@ -108,7 +108,8 @@ class Page:
         for a in ["--headless=new", "--no-sandbox", "--use-angle=swiftshader",
                   "--enable-unsafe-swiftshader", f"--user-data-dir={work}/profile",
                   "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-                  "--disable-backgrounding-occluded-windows", f"--window-size={width},{height}"]:
+                  "--disable-backgrounding-occluded-windows", f"--window-size={width},{height}",
+                  *extra_arguments]:
             options.add_argument(a)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         self.driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")),
