@@ -3,7 +3,10 @@
 # same size), the battle to its end, Escape ending the game on the page, "Play again" reloading it,
 # and the score found in the high-score list kept in IndexedDB. With --keys the menu is pressed,
 # the fleet placed and three shots fired by the keyboard instead, and the test ends there.
-# Usage: test_browser_game.py PAGE_FOLDER NATIVE_GAME WIDTH HEIGHT [--keys]
+# With --resize WxH the page is resized in the middle of placement (the canvas follows the page's
+# size and the form is laid out again): the ships placed before and after show where they were
+# clicked, at the cell table of the new size.
+# Usage: test_browser_game.py PAGE_FOLDER NATIVE_GAME WIDTH HEIGHT [--keys] [--resize WxH]
 import os
 import random
 import sys
@@ -14,6 +17,9 @@ from browser_support import (SHIP_CLASSES, Keys, Page, Server, TestFailure,  # n
 
 PAGE, NATIVE, WIDTH, HEIGHT = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 KEYS = "--keys" in sys.argv[5:]
+RESIZE = None
+if "--resize" in sys.argv[5:]:
+    RESIZE = tuple(map(int, sys.argv[sys.argv.index("--resize") + 1].split("x")))
 
 # The fleet: (anchor, cells, class); the large and gigantic ships after a turn, along Y.
 FLEET = [((X, 1), [(X, 1)], "small") for X in (1, 3, 5, 7, 9)]
@@ -39,6 +45,7 @@ def main(work):
 
 
 def play(page):
+    global WIDTH, HEIGHT
     cell = read_cell_pixels(NATIVE, WIDTH, HEIGHT)
 
     def shows(shot, c):
@@ -92,6 +99,15 @@ def play(page):
         cursor[:] = [X, Y]
 
     for n, (anchor, cells, kind) in enumerate(FLEET):
+        if n == TURN_AFTER and RESIZE:
+            WIDTH, HEIGHT = RESIZE
+            page.width, page.height = RESIZE
+            page.exact_viewport()
+            cell = read_cell_pixels(NATIVE, WIDTH, HEIGHT)
+            page.wait_for("the canvas at the page's new size", 10, lambda shot: (
+                shot.width, shot.height) == RESIZE, shots=True)
+            page.wait_for("the ships so far at the new size's cells", 10, lambda shot: all(
+                shows(shot, c) == k for c, k in ours.items()), shots=True)
         if n == TURN_AFTER:
             if KEYS:
                 page.keys("r")
@@ -207,7 +223,7 @@ def play(page):
                           f"{score_expected}")
 
     # The high-score list shows rank 1 (a line every 35 pixels under a heading) and no rank 2.
-    page.click(button_x, HEIGHT // 2 + 25)
+    page.click(HEIGHT // 2 + 75, HEIGHT // 2 + 25)  # at the page's size now
     line_top = lambda n: 8 + 35 * n  # noqa: E731
     page.wait_for("the high-score list with rank 1", 10,
                   lambda shot: shot.count(70, line_top(1), 150, 32, dark) > 20, shots=True)
