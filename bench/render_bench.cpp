@@ -102,5 +102,30 @@ void BM_MenuFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A pick in the battle after its frame, across a row of the player's sea: the desktop reads the
+// depth buffer; the es dialect (a browser's WebGL2) draws the frame's surfaces again at the
+// pixel into a depth texture and reads the depth packed into colour.
+void BM_Pick(benchmark::State& state, TGLDialect dialect) {
+  TBenchScene s;
+  s.Step();
+  TGLRenderer* renderer = s.backend->Renderer();
+  std::unique_ptr<TGLRenderer> own;
+  s.backend->Render(*s.viewer);
+  if (dialect != TGLDialect::desktop) {
+    own = std::make_unique<TGLRenderer>(nullptr, dialect);
+    renderer = own.get();
+    renderer->Render(s.viewer->DrawData(), s.viewer->Width, s.viewer->Height, 0);
+  }
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(renderer->PixelToWorld(s.viewer->Width / 4 + i, s.viewer->Height / 2));
+    i = (i + 1) % (s.viewer->Width / 2);
+  }
+}
+BENCHMARK_CAPTURE(BM_Pick, desktop, TGLDialect::desktop)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Pick, es, TGLDialect::es)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 }  // namespace
 }  // namespace vantrel

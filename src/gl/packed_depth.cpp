@@ -38,15 +38,20 @@ void TPackedDepth::Create() {
   glGenRenderbuffers(1, &packColor_);
   glBindRenderbuffer(GL_RENDERBUFFER, packColor_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  GLint drawBinding = 0, readBinding = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
   glGenFramebuffers(1, &packFbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, packFbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, packColor_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
 }
 
 void TPackedDepth::Begin(int width, int height, int x, int row) {
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding_);
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding_);
-  if (program_ == 0) Create();
   if (width > width_ || height > height_) {
     width_ = width > width_ ? width : width_;
     height_ = height > height_ ? height : height_;

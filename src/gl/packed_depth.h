@@ -11,9 +11,8 @@ namespace vantrel::gl {
 // into, and a one-pixel colour target into which a small program copies that depth as the four
 // bytes of its float, read back with glReadPixels. The float is the one the driver's fetch of
 // the depth texture gives; the depth itself is the frame's wherever the pick draws what the
-// frame drew, at the frame's viewport, with the frame's depth format (24 bits). Objects and the
-// program are made at the first pick (a renderer that never picks this way has none); the depth
-// texture grows to the framebuffer's size and keeps it.
+// frame drew, at the frame's viewport, with the frame's depth format (24 bits). The depth texture
+// is made at the first pick and grows to the framebuffer's size.
 class TPackedDepth {
  public:
   explicit TPackedDepth(TGLDialect dialect) : dialect_(dialect) {}
@@ -21,17 +20,17 @@ class TPackedDepth {
   TPackedDepth(const TPackedDepth&) = delete;
   TPackedDepth& operator=(const TPackedDepth&) = delete;
 
+  // Builds the copying program and makes the framebuffers; needs a current context, and must
+  // come before Begin. Throws std::runtime_error when the program does not build.
+  void Create();
   // Binds the depth framebuffer of width x height pixels for drawing, with the scissor test on
   // (x, row) alone (row counted from the bottom), after noting the framebuffers bound now.
-  // Throws std::runtime_error when the copying program does not build.
   void Begin(int width, int height, int x, int row);
   // Copies the depth at the pixel into the colour target and reads it; binds the framebuffers
   // that were bound at Begin again. Leaves the scissor test off.
   float Read();
 
  private:
-  void Create();
-
   TGLDialect dialect_;
   GLuint program_ = 0, vao_ = 0;
   GLint pixelLocation_ = -1;

@@ -145,7 +145,7 @@ struct TGLRenderer::TImpl {
   std::vector<TSeaGpu> seaGpus;
   std::vector<GLuint> pictureTextures;  // the texture of each of the frame's pictures
   gl::TTextureCache textures;
-  gl::TPackedDepth packedDepth;  // the es dialect's picks
+  gl::TPackedDepth packedDepth;  // the es dialect's picks; created in that dialect only
 
   const TDrawData* data = nullptr;
   TFrameDamage sincePresent;  // every frame drawn since the last present, this one included
@@ -198,6 +198,9 @@ TGLRenderer::TImpl::TImpl(IProgramBinaries* binaries, TGLDialect asked)
   flameProgram =
       BuildBlockProgram("flame", gl::kFlameVertexShader, gl::kFlameFragmentShader,
                         gl::kFlameDrawBlock, "FlameDraw", nullptr, kPictureUnit, binaries, dialect);
+  // The es dialect's picks copy depth with a program of their own, built with the others so
+  // that a failure shows at the start, not at the first click.
+  if (dialect == TGLDialect::es) packedDepth.Create();
   // Every program is built: the compiler's resources (Mesa keeps several megabytes of built-in
   // functions for it) may go.
   gl::ReleaseShaderCompiler();
@@ -528,7 +531,8 @@ void TGLRenderer::TImpl::DrawOverlays(const TScreenRect& clip) {
     } else {
       glDisable(GL_BLEND);
     }
-    // OpenGL 3.3 has no first instance: the attributes start at the batch's first quad.
+    // Neither OpenGL 3.3 nor OpenGL ES 3.0 has a first instance: the attributes start at the
+    // batch's first quad.
     OverlayAttributes(b.firstQuad);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(b.quadCount));
     ++stats.drawCalls;

@@ -125,8 +125,9 @@ void main() {
 // (i, j) to (i + 1, j + 1)) from its own coordinates in the sea's frame, and weighs the
 // triangle's three lit samples barycentrically. uLit holds uSamples.x x uSamples.y front
 // colours, then as many rows of back colours, as 16-bit integers (WebGL2 has no 16-bit
-// normalised textures): LitSample normalises them with the very multiplication by 1 / 65535 that
-// the driver's fetch of a normalised texture makes, so that the colours are the same.
+// normalised textures): LitSample normalises them with the multiplication by 1 / 65535 that
+// Mesa's fetch of a normalised texture makes, so that the desktop's colours are those of a
+// 16-bit normalised texture to the bit.
 inline constexpr const char* kSeaDrawBlock = R"(
 layout(std140) uniform SeaDraw {
   mat4 uModel;

@@ -1,6 +1,7 @@
 // Picking through the real renderer's depth: every cell of both seas, at points one and two
 // pixels inside each of its four borders, with the hover outline drawn around that very cell,
 // gives that cell. Lines and node cubes write no depth, so the pick reads the water under them.
+// The es dialect's cases pick as a browser does, through the depth drawn again into a texture.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,7 @@ struct TPickCase {
   int width, height;
   bool battle;  // the computer's sea on the player's turn; else the player's sea in placement
   float scale = 1.0f;
+  TGLDialect dialect = TGLDialect::desktop;
 };
 void PrintTo(const TPickCase& c, std::ostream* os) {
   *os << c.name;
@@ -27,7 +29,7 @@ class EveryCellPicks : public ::testing::TestWithParam<TPickCase> {};
 
 TEST_P(EveryCellPicks, OneAndTwoPixelsInsideEachBorderUnderTheHoverOutline) {
   const TPickCase& c = GetParam();
-  TSizedForm h(c.width, c.height, TUiScale(c.scale));
+  TSizedForm h(c.width, c.height, TUiScale(c.scale), c.dialect);
   TForm1& f = *h.form;
   TGLFullScreenViewer& viewer = f.GLSceneViewer;
   h.Frame();
@@ -94,7 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TPickCase{"players_sea_1920x1080", 1920, 1080, false},
                       TPickCase{"computers_sea_1920x1080", 1920, 1080, true},
                       TPickCase{"players_sea_3840x2160_scale2", 3840, 2160, false, 2.0f},
-                      TPickCase{"computers_sea_3840x2160_scale2", 3840, 2160, true, 2.0f}),
+                      TPickCase{"computers_sea_3840x2160_scale2", 3840, 2160, true, 2.0f},
+                      TPickCase{"players_sea_1024x768_es", 1024, 768, false, 1.0f, TGLDialect::es},
+                      TPickCase{"computers_sea_1920x1080_es", 1920, 1080, true, 1.0f,
+                                TGLDialect::es}),
     TByName());
 
 }  // namespace

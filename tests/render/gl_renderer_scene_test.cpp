@@ -118,6 +118,30 @@ TEST_F(RenderTest, DecalTextureShowsThePictureUnlitOncePerFace) {
   }
 }
 
+// A coverage picture (one byte a pixel, as glyph atlases are) is a white decal with that alpha:
+// left half fully covered, right half a quarter.
+TEST_F(RenderTest, CoverageDecalIsWhiteAsOpaqueAsItsCoverage) {
+  auto picture = Picture(2, 1, {255, 64});
+  picture->Layout = TPixelLayout::coverage;
+  TGLCube* cube = root_.AddNewChild<TGLCube>();
+  cube->Position = {3.0f, 0.0f, -3.0f};
+  cube->CubeWidth = cube->CubeHeight = cube->CubeDepth = 2.0f;
+  cube->Material.Diffuse = {1.0f, 0.0f, 0.0f, 1.0f};
+  cube->Material.Texture = picture;
+  TGLLightSource* light = root_.AddNewChild<TGLLightSource>();
+  light->Position = {3.0f, 20.0f, -3.0f};
+  light->Diffuse = {0.8f, 0.8f, 0.8f, 1.0f};
+
+  const TFrame f = Draw();
+  // Under the decal the top face is lit to (0.84, 0.04, 0.04), as in LitCubeTest's DiffuseOnly.
+  const glm::ivec2 left = PixelOf({2.3f, 1.0f, -3.0f}), right = PixelOf({3.7f, 1.0f, -3.0f});
+  EXPECT_TRUE(f.Is(left.x, left.y, {255, 255, 255})) << glm::to_string(f.At(left.x, left.y));
+  const float a = 64.0f / 255.0f;
+  EXPECT_TRUE(
+      f.Is(right.x, right.y, Bytes(glm::mix(glm::vec3(0.84f, 0.04f, 0.04f), glm::vec3(1.0f), a))))
+      << glm::to_string(f.At(right.x, right.y));
+}
+
 TEST_F(RenderTest, ChangedPictureIsUploadedAgainAndShown) {
   auto picture = Picture(1, 1, {255, 0, 0, 255});
   TGLCube* cube = root_.AddNewChild<TGLCube>();

@@ -15,13 +15,13 @@
 namespace vantrel::test_support {
 
 struct TSizedForm {
-  TSizedForm(int width, int height, TUiScale scale = {}) {
+  TSizedForm(int width, int height, TUiScale scale = {}, TGLDialect dialect = TGLDialect::desktop) {
     TFormEnvironment env;
     env.uiScale = scale;
     env.frameClock = &clock;
     env.timeOfDay = &timeOfDay;
     env.errors = &errors;
-    auto b = std::make_unique<TSizedViewBackend>(width, height);
+    auto b = std::make_unique<TSizedViewBackend>(width, height, dialect);
     backend = b.get();
     env.viewerBackend = std::move(b);
     env.scoreStore = &scores;

@@ -1,12 +1,14 @@
 // A viewer backend for render tests at any screen size: SDL's offscreen driver gives a context,
 // and the frames go into a framebuffer object of the chosen size, which the form takes for the
-// desktop.
+// desktop. The frames are drawn by a renderer of the chosen dialect (the es one, as a browser's
+// is, runs in the same desktop context).
 #pragma once
 
 #include <epoxy/gl.h>
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <memory>
 #include <vector>
 
 #include "engine/viewer.h"
@@ -17,8 +19,10 @@ namespace vantrel::test_support {
 
 class TSizedViewBackend final : public IViewerBackend {
  public:
-  TSizedViewBackend(int width, int height) : width_(width), height_(height) {}
+  TSizedViewBackend(int width, int height, TGLDialect dialect = TGLDialect::desktop)
+      : width_(width), height_(height), dialect_(dialect) {}
   ~TSizedViewBackend() override {
+    own_.reset();  // while the context lives
     if (fbo_ != 0) {
       glDeleteFramebuffers(1, &fbo_);
       glDeleteRenderbuffers(2, buffers_);
@@ -33,6 +37,7 @@ class TSizedViewBackend final : public IViewerBackend {
   void Open(TGLFullScreenViewer& viewer) override {
     inner_.Open(viewer);
     if (fbo_ != 0) return;
+    if (dialect_ != TGLDialect::desktop) own_ = std::make_unique<TGLRenderer>(nullptr, dialect_);
     glGenRenderbuffers(2, buffers_);
     glBindRenderbuffer(GL_RENDERBUFFER, buffers_[0]);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
@@ -50,8 +55,8 @@ class TSizedViewBackend final : public IViewerBackend {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     // The framebuffer object keeps its picture from frame to frame: every frame drawn is the
     // one it shows.
-    inner_.Renderer()->Render(viewer.BuildDrawData(), width_, height_, 1);
-    inner_.Renderer()->Presented();
+    Renderer().Render(viewer.BuildDrawData(), width_, height_, 1);
+    Renderer().Presented();
   }
   // The screen is the framebuffer object: the offscreen window's own size, which its events
   // report, is not the view's.
@@ -65,10 +70,10 @@ class TSizedViewBackend final : public IViewerBackend {
   void Present() override {}
   glm::vec3 PixelToWorld(TGLFullScreenViewer&, int x, int y) override {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    return inner_.Renderer()->PixelToWorld(x, y);
+    return Renderer().PixelToWorld(x, y);
   }
 
-  TGLRenderer& Renderer() { return *inner_.Renderer(); }
+  TGLRenderer& Renderer() { return own_ != nullptr ? *own_ : *inner_.Renderer(); }
   // The picture of the last frame, RGB, rows from the top.
   std::vector<std::uint8_t> ReadRgb() {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -89,6 +94,8 @@ class TSizedViewBackend final : public IViewerBackend {
  private:
   TSdlViewerBackend inner_{true};
   int width_, height_;
+  TGLDialect dialect_;
+  std::unique_ptr<TGLRenderer> own_;  // of a dialect other than the desktop's
   GLuint fbo_ = 0;
   GLuint buffers_[2] = {0, 0};
 };
