@@ -10,8 +10,8 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 start=${VANTREL_TEST_START:-$(date +%s)}
 stage_done() { echo "[$(($(date +%s) - start)) s] $*"; }
-nice -n 19 cmake --build build-asan --target unit_tests form_allocation_tests soak_tests \
-  render_tests -j"$jobs"
+nice -n 19 cmake --build build-asan --target unit_tests atlas_only_font_tests \
+  form_allocation_tests soak_tests render_tests -j"$jobs"
 stage_done "the sanitizer build is done"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -L 'unit|soak'

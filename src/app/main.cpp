@@ -96,8 +96,10 @@ int main(int argc, char** argv) {
     window.height = options->windowHeight;
     window.display = options->display;
     backend->SetWindowChoice(window);
+    // The compiled shader programs and the fonts' atlases are kept for the next start.
     if (const std::string cache = ChooseCacheFolder(); !cache.empty()) {
       backend->SetProgramBinaryFolder(cache);
+      env.fontAtlases.cache = cache;
     }
     env.uiScale = backend->UiScale(options->scale);
     env.viewerBackend = std::move(backend);

@@ -2,9 +2,12 @@
 #include "engine/bitmap_font.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "base/error_report.h"
+#include "base/whole_file.h"
 #include "engine/font_rasteriser.h"
 #include "engine/glyph_atlas_file.h"
 
@@ -60,8 +63,8 @@ void TGLWindowsBitmapFont::Load(const TFontRasteriser& rasteriser) {
       .Report(FontFailureMessage({{Description(), why}}));
 }
 
-std::string TGLWindowsBitmapFont::LoadAtlasFile() {
-  const std::string path = atlasFolder_ + "/" + GlyphAtlasFileName(faceName_, charHeight_, bold_);
+std::string TGLWindowsBitmapFont::LoadAtlasFile(const std::string& folder, bool cached) {
+  const std::string path = folder + "/" + GlyphAtlasFileName(faceName_, charHeight_, bold_);
   TGlyphAtlas atlas;
   TFileStatus status = ReadGlyphAtlasFile(PosixFileLayer(), path, atlas);
   // A file of another font under this one's name is as good as a damaged one.
@@ -70,6 +73,14 @@ std::string TGLWindowsBitmapFont::LoadAtlasFile() {
     status = TFileStatus::damaged;
   }
   if (status != TFileStatus::ok) return AtlasFileProblem(status, path);
+  // A kept atlas serves while its font file is the one this font would be made from, unchanged.
+  std::uint64_t size = 0;
+  std::int64_t time = 0;
+  if (cached &&
+      (!StampOfFile(atlas.sourceFile, size, time) || size != atlas.sourceSize ||
+       time != atlas.sourceTime || (!fontFile_.empty() && fontFile_ != atlas.sourceFile))) {
+    return "its kept glyph file " + path + " is out of date";
+  }
   impl_->attempted = true;
   impl_->atlas = std::move(atlas);
   impl_->file = path;
@@ -78,22 +89,36 @@ std::string TGLWindowsBitmapFont::LoadAtlasFile() {
 
 std::string TGLWindowsBitmapFont::LoadUnreported(const TFontRasteriser& rasteriser) {
   if (impl_->attempted) return {};
-  // The atlas file first; where it cannot serve, the rasteriser makes the glyphs as it would
-  // without one, and only where that cannot either is the file's problem told.
+  // The atlas file first, then the one kept in the cache; where neither serves, the rasteriser
+  // makes the glyphs as it would without them, and only where that cannot either is the atlas
+  // file's problem told.
   std::string fileProblem;
   if (!atlasFolder_.empty()) {
-    fileProblem = LoadAtlasFile();
+    fileProblem = LoadAtlasFile(atlasFolder_, false);
     if (fileProblem.empty()) return {};
   }
+  if (!atlasCache_.empty() && LoadAtlasFile(atlasCache_, true).empty()) return {};
   impl_->attempted = true;
   std::string why = rasteriser.Rasterise(faceName_, charHeight_, bold_, fontFile_, impl_->atlas);
   if (why.empty()) {
     impl_->file = impl_->atlas.sourceFile;
+    if (!atlasCache_.empty()) KeepInCache();
     return {};
   }
   UseNoFace();
   if (!fileProblem.empty() && !rasteriser.Ok()) why = fileProblem;
   return why;
+}
+
+// A cache that cannot be written only costs the rasterising again at the next start.
+void TGLWindowsBitmapFont::KeepInCache() const {
+  std::error_code error;
+  std::filesystem::create_directories(atlasCache_, error);
+  const std::string bytes = GlyphAtlasFileBytes(impl_->atlas);
+  if (error || bytes.empty()) return;
+  (void)ReplaceWholeFile(PosixFileLayer(),
+                         atlasCache_ + "/" + GlyphAtlasFileName(faceName_, charHeight_, bold_),
+                         bytes);
 }
 
 // Without a face every character still advances the pen, so that layouts keep their shape; its

@@ -42,6 +42,10 @@ class TGLWindowsBitmapFont {
   // is rasterised as without it, and where this build cannot rasterise (the browser) the file's
   // problem is what is reported.
   void SetAtlasFolder(std::string folder) { atlasFolder_ = std::move(folder); }
+  // Keeps the atlas in `folder`, a cache: a font rasterised writes its atlas file there, and the
+  // next one made of the same face and size reads it instead while the font file it came from is
+  // unchanged (see TGlyphAtlas::sourceTime). Call before the first use.
+  void SetAtlasCache(std::string folder) { atlasCache_ = std::move(folder); }
 
   // The file the glyphs came from: the atlas file or the font file (empty until the first use
   // or when none was found).
@@ -74,8 +78,10 @@ class TGLWindowsBitmapFont {
  private:
   struct TImpl;
   void EnsureLoaded();
-  // The atlas from the atlas file: empty when it serves, otherwise its problem.
-  std::string LoadAtlasFile();
+  // The atlas from this font's file in `folder`: empty when it serves, otherwise its problem. A
+  // `cached` one serves only while its font file is unchanged.
+  std::string LoadAtlasFile(const std::string& folder, bool cached);
+  void KeepInCache() const;
   void UseNoFace();
 
   std::string faceName_;
@@ -83,6 +89,7 @@ class TGLWindowsBitmapFont {
   bool bold_;
   std::string fontFile_;
   std::string atlasFolder_;
+  std::string atlasCache_;
   std::unique_ptr<TImpl> impl_;
 };
 

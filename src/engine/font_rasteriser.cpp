@@ -10,6 +10,7 @@
 
 #include "base/whole_file.h"
 #include "engine/font_libraries.h"
+#include "engine/glyph_atlas_file.h"
 
 namespace vantrel {
 namespace {
@@ -65,7 +66,8 @@ bool RasteriseFile(const TFontLibraries& ft, const std::string& fontFile, int in
   // The file is read through the file layer; FreeType reads the face from its bytes, which
   // outlive the face.
   const TFileContents contents = ReadWholeFile(PosixFileLayer(), fontFile, kMaxFontFileBytes);
-  if (contents.status != TFileStatus::ok) {
+  if (contents.status != TFileStatus::ok ||
+      !StampOfFile(fontFile, atlas.sourceSize, atlas.sourceTime)) {
     why = "cannot load " + fontFile;
     return false;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "engine/picture.h"
@@ -31,8 +32,12 @@ struct TGlyphAtlas {
   std::string faceName;
   int charHeight = 0;
   bool bold = false;
-  // The font file the glyphs were rasterised from, as the rasteriser found it (for a reader).
+  // The font file the glyphs were rasterised from, as the rasteriser found it, and its size and
+  // time of last change (nanoseconds since 1970) then: an atlas kept in a cache serves while the
+  // file is unchanged.
   std::string sourceFile;
+  std::uint64_t sourceSize = 0;
+  std::int64_t sourceTime = 0;
   // The baseline's distance below the top of the character cell.
   int ascent = 0;
   std::array<TGlyph, kGlyphCount> glyphs{};

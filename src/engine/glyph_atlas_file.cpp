@@ -1,6 +1,8 @@
 // Writing and reading glyph atlas files, every size and offset of a file checked before use.
 #include "engine/glyph_atlas_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -14,7 +16,7 @@ namespace {
 constexpr std::string_view kMagic = "VTGLYPHS";
 constexpr unsigned kVersion = 1;
 constexpr unsigned kBoldFlag = 1;
-constexpr std::size_t kHeaderBytes = 32;
+constexpr std::size_t kHeaderBytes = 48;
 constexpr std::size_t kGlyphBytes = 14;
 constexpr std::size_t kChecksumBytes = 4;
 constexpr std::size_t kMaxFileBytes =
@@ -104,6 +106,10 @@ class TWriter {
     for (int shift = 0; shift < 32; shift += 8)
       out.push_back(static_cast<char>((v >> shift) & 0xFFu));
   }
+  void U64(std::uint64_t v) {
+    U32(static_cast<std::uint32_t>(v & 0xFFFFFFFFu));
+    U32(static_cast<std::uint32_t>(v >> 32));
+  }
   std::string out;
 };
 
@@ -134,6 +140,10 @@ class TReader {
   std::uint32_t U32() {
     const std::uint32_t low = U16();
     return low | static_cast<std::uint32_t>(U16()) << 16;
+  }
+  std::uint64_t U64() {
+    const std::uint64_t low = U32();
+    return low | static_cast<std::uint64_t>(U32()) << 32;
   }
 
  private:
@@ -179,6 +189,8 @@ std::string GlyphAtlasFileBytes(const TGlyphAtlas& a) {
   w.U16(static_cast<int>(a.faceName.size()));
   w.U16(static_cast<int>(a.sourceFile.size()));
   w.U32(static_cast<std::uint32_t>(CoverageBytes(a)));
+  w.U64(a.sourceSize);
+  w.U64(static_cast<std::uint64_t>(a.sourceTime));
   w.out += a.faceName;
   w.out += a.sourceFile;
   for (const TGlyph& g : a.glyphs) {
@@ -214,6 +226,8 @@ TFileStatus ParseGlyphAtlasFile(std::string_view bytes, TGlyphAtlas& a) {
   const std::size_t faceBytes = r.U16();
   const std::size_t sourceBytes = r.U16();
   const std::uint32_t coverageBytes = r.U32();
+  a.sourceSize = r.U64();
+  a.sourceTime = static_cast<std::int64_t>(r.U64());
   a.faceName = r.Bytes(faceBytes);
   a.sourceFile = r.Bytes(sourceBytes);
   for (TGlyph& g : a.glyphs) {
@@ -238,6 +252,14 @@ TFileStatus ParseGlyphAtlasFile(std::string_view bytes, TGlyphAtlas& a) {
     }
   }
   return r.Ok() && r.Left() == 0 ? TFileStatus::ok : TFileStatus::damaged;
+}
+
+bool StampOfFile(const std::string& path, std::uint64_t& size, std::int64_t& time) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  size = static_cast<std::uint64_t>(st.st_size);
+  time = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
 }
 
 TFileStatus ReadGlyphAtlasFile(IFileLayer& files, const std::string& path, TGlyphAtlas& atlas) {

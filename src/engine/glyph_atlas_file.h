@@ -9,6 +9,7 @@
 //   first character (32), glyph count (94), atlas width, atlas height                   u16 x 4
 //   face name's length, source file's length                                            u16 x 2
 //   coverage bytes (the sum of the glyphs' width x height)                              u32
+//   source file's size, its time of last change (signed)                                u64 x 2
 //   face name, source file name (printable, no control characters)
 //   per glyph: atlas x, atlas y, width, height (u16); left, top, advance (s16)         14 bytes
 //   each glyph's coverage, rows from the top, in character order (the atlas's empty pixels are
@@ -49,6 +50,10 @@ std::string GlyphAtlasFileBytes(const TGlyphAtlas& atlas);
 // atlas read has one file: written again, it gives the same bytes.
 // The bytes are untrusted: each size and offset is checked before it is used.
 TFileStatus ParseGlyphAtlasFile(std::string_view bytes, TGlyphAtlas& atlas);
+
+// The size and time of last change of the file at `path` as an atlas records its source's;
+// false when there is no such file.
+bool StampOfFile(const std::string& path, std::uint64_t& size, std::int64_t& time);
 
 // Reads and parses the file at `path`: `missing`, `failed`, `tooLarge` as whole-file reading
 // gives them, or as ParseGlyphAtlasFile.

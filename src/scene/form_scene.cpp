@@ -223,7 +223,7 @@ void SetUpFireEffect(TFormScene& s) {
 
 }  // namespace
 
-void BuildFormScene(TFormScene& s, TUiScale scale, const std::string& fontAtlasFolder) {
+void BuildFormScene(TFormScene& s, TUiScale scale, const TFontAtlasFolders& fontAtlases) {
   s.UiScale = scale;
   std::unique_ptr<TGLWindowsBitmapFont>* const fonts[] = {&s.GLWindowsBitmapFont1, &s.CaptionFont1,
                                                           &s.cf2, &s.WinFont2, &s.WinFont};
@@ -231,7 +231,8 @@ void BuildFormScene(TFormScene& s, TUiScale scale, const std::string& fontAtlasF
   for (std::size_t i = 0; i < std::size(fonts); ++i) {
     const TFormFont& f = kFormFonts[i];
     *fonts[i] = std::make_unique<TGLWindowsBitmapFont>(f.face, scale.FontPx(f.charHeight), f.bold);
-    if (!fontAtlasFolder.empty()) (*fonts[i])->SetAtlasFolder(fontAtlasFolder);
+    (*fonts[i])->SetAtlasFolder(fontAtlases.prebuilt);
+    (*fonts[i])->SetAtlasCache(fontAtlases.cache);
   }
   s.Gui.Scale = scale;
   s.Gui.SkinFileName = "data/GUI\\DefaultSkin.bmp";

@@ -105,11 +105,18 @@ struct TFormScene {
   TGLCamera* GLCamera1 = nullptr;
 };
 
-// Builds the whole tree with its settings, the controls, texts and fonts at `scale`. Handlers
-// are bound afterwards by the form. With a `fontAtlasFolder`, the fonts read their atlases from
-// the files there (tools/make_font_atlases.cpp makes them) and rasterise only those missing.
+// Where the form's fonts find their atlas files, each folder unused when empty: `prebuilt`, made
+// by tools/make_font_atlases (the browser's fonts), and `cache`, where a font rasterised keeps
+// its atlas for the next start (the desktop's). A font found in neither is rasterised.
+struct TFontAtlasFolders {
+  std::string prebuilt;
+  std::string cache;
+};
+
+// Builds the whole tree with its settings, the controls, texts and fonts at `scale`, the fonts
+// reading their atlases from `fontAtlases`. Handlers are bound afterwards by the form.
 void BuildFormScene(TFormScene& scene, TUiScale scale = {},
-                    const std::string& fontAtlasFolder = {});
+                    const TFontAtlasFolders& fontAtlases = {});
 
 // Reads the skin picture, makes the pictures of the floor, the stone and the weapon, and
 // rasterises every font now, with the font libraries loaded once for all of them and let go of

@@ -15,6 +15,8 @@ inline TGlyphAtlas SmallGlyphAtlas(const std::string& face, int charHeight, bool
   a.charHeight = charHeight;
   a.bold = bold;
   a.sourceFile = "/fonts/small.ttf";
+  a.sourceSize = 70000;
+  a.sourceTime = -5;
   a.ascent = 6;
   a.image.Layout = TPixelLayout::coverage;
   a.image.Width = 16;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/font_libraries.h"
+#include "engine/font_rasteriser.h"
 #include "engine/glyph_atlas_file.h"
 #include "environment.h"
 #include "form_fixture.h"
@@ -151,6 +153,63 @@ TEST_F(FontAtlasFiles, OnTheDesktopAFontWhoseFileCannotServeIsRasterisedWithoutA
   }
 }
 
+// A font made with a cache folder, from `fontFile`: where its glyphs came from, its coverage, and
+// the reports it made.
+struct TCachedFont {
+  std::string resolved;
+  std::vector<std::uint8_t> coverage;
+  std::vector<std::string> reports;
+};
+
+TCachedFont MakeCachedFont(const std::string& fontFile, const std::string& cache) {
+  TGLWindowsBitmapFont font("MS Sans Serif", 19, false);
+  font.SetFontFile(fontFile);
+  font.SetAtlasCache(cache);
+  test_support::TRecordingErrors errors;
+  TGLWindowsBitmapFont* fonts[] = {&font};
+  LoadFonts(fonts, errors);
+  return {font.ResolvedFile(), font.Atlas().Pixels, errors.messages};
+}
+
+// The desktop keeps a rasterised font's atlas in its cache folder and reads it at the next start
+// while the font file is unchanged; a kept file that is stale or damaged, or a cache that cannot
+// be written, costs only the rasterising.
+TEST_F(FontAtlasFiles, TheCacheServesTheNextStartWhileTheFontFileIsUnchanged) {
+  TGLWindowsBitmapFont live("MS Sans Serif", 19, false);
+  const std::string face = scratch_ + "/face.ttf";
+  fs::copy_file(live.ResolvedFile(), face);
+  const std::string cache = scratch_ + "/cache/vantrel";
+  const std::string kept = cache + "/ms-sans-serif-19.glyphs";
+
+  const TCachedFont first = MakeCachedFont(face, cache);
+  EXPECT_EQ(first.resolved, face);
+  EXPECT_TRUE(first.coverage == live.Atlas().Pixels);
+  ASSERT_TRUE(fs::is_regular_file(kept));
+  const TCachedFont second = MakeCachedFont(face, cache);
+  EXPECT_EQ(second.resolved, kept);
+  EXPECT_TRUE(second.coverage == first.coverage);
+
+  // The font file changed (a newer package of the same font): made again, and kept again.
+  fs::last_write_time(face, fs::last_write_time(face) + std::chrono::seconds(1));
+  EXPECT_EQ(MakeCachedFont(face, cache).resolved, face);
+  EXPECT_EQ(MakeCachedFont(face, cache).resolved, kept);
+  // Another font file asked for: not the kept one's.
+  const std::string other = scratch_ + "/other.ttf";
+  fs::copy_file(face, other);
+  EXPECT_EQ(MakeCachedFont(other, cache).resolved, other);
+  // A damaged kept file: made again and replaced.
+  fs::resize_file(kept, 500);
+  EXPECT_EQ(MakeCachedFont(face, cache).resolved, face);
+  EXPECT_EQ(MakeCachedFont(face, cache).resolved, kept);
+  // A cache that cannot be written: a file where its folder should be.
+  const std::string blocked = scratch_ + "/blocked";
+  std::ofstream(blocked) << "x";
+  const TCachedFont unkept = MakeCachedFont(face, blocked + "/vantrel");
+  EXPECT_EQ(unkept.resolved, face);
+  EXPECT_TRUE(unkept.coverage == first.coverage);
+  for (const TCachedFont& f : {first, second, unkept}) EXPECT_TRUE(f.reports.empty());
+}
+
 // With every font's file at hand the form's texts need no font on the machine at all, and the
 // font libraries are never loaded.
 TEST_F(FontAtlasFiles, TheFormsFontsFromFilesNeedNoFontOnTheMachine) {
@@ -162,7 +221,7 @@ TEST_F(FontAtlasFiles, TheFormsFontsFromFilesNeedNoFontOnTheMachine) {
   for (const TUiScale scale : {TUiScale(1.0f), TUiScale(1.5f)}) {
     SCOPED_TRACE(scale.Factor());
     TFormScene scene;
-    BuildFormScene(scene, scale, folder_);
+    BuildFormScene(scene, scale, {folder_, {}});
     test_support::TRecordingErrors errors;
     ReportSceneErrorsTo(scene, errors);
     {
@@ -179,13 +238,19 @@ TEST_F(FontAtlasFiles, TheFormsFontsFromFilesNeedNoFontOnTheMachine) {
       EXPECT_GT(font->Atlas().Width, 1);
     }
   }
+  // A rasteriser held while fonts read their files has not loaded the font libraries.
   if (!librariesWereMapped && !TFontLibraries::kStayMapped) {
+    TGLWindowsBitmapFont font("MS Sans Serif", 19, false);
+    font.SetAtlasFolder(folder_);
+    const TFontRasteriser rasteriser;
+    EXPECT_EQ(font.LoadUnreported(rasteriser), "");
     EXPECT_FALSE(LibraryMapped("libfreetype.so"))
-        << "FreeType was loaded for fonts read from files";
+        << "FreeType was loaded for a font read from its file";
+    EXPECT_FALSE(LibraryMapped("libfontconfig.so"));
   }
   // Without the files, the same machine has no font for them: one report, as before.
   TFormScene scene;
-  BuildFormScene(scene, TUiScale(1.25f), folder_);
+  BuildFormScene(scene, TUiScale(1.25f), {folder_, {}});
   test_support::TRecordingErrors errors;
   ReportSceneErrorsTo(scene, errors);
   LoadSceneResources(scene);

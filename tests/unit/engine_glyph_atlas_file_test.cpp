@@ -12,8 +12,8 @@ namespace {
 
 using test_support::SmallGlyphAtlas;
 
-// The face name, 13 bytes, and the source file, 16, put the glyph table at 32 + 29.
-constexpr std::size_t kGlyphTable = 61;
+// The face name, 13 bytes, and the source file, 16, put the glyph table at 48 + 29.
+constexpr std::size_t kGlyphTable = 77;
 constexpr std::size_t kGlyphBytes = 14;
 constexpr std::size_t kCoverage = kGlyphTable + 94 * kGlyphBytes;
 
@@ -48,13 +48,15 @@ TEST(GlyphAtlasFile, NameSaysFaceSizeAndWeight) {
 TEST(GlyphAtlasFile, BytesAreTheHeaderNamesGlyphsInkAndChecksum) {
   const std::string bytes = SmallFile();
   // The header: magic, version 1, bold, 11 px, ascent 6, characters 32 and on, 94 glyphs, a 16 x
-  // 8 atlas, names of 13 and 16 bytes, 30 bytes of coverage.
-  const unsigned char header[] = {'V', 'T', 'G', 'L', 'Y', 'P', 'H', 'S', 1, 0,  1,
-                                  0,   11,  0,   6,   0,   32,  0,   94,  0, 16, 0,
-                                  8,   0,   13,  0,   16,  0,   30,  0,   0, 0};
+  // 8 atlas, names of 13 and 16 bytes, 30 bytes of coverage, a source file of 70000 bytes last
+  // changed 5 ns before 1970.
+  const unsigned char header[] = {'V', 'T',  'G',  'L',  'Y',  'P',  'H',  'S',  1,    0, 1, 0,  11,
+                                  0,   6,    0,    32,   0,    94,   0,    16,   0,    8, 0, 13, 0,
+                                  16,  0,    30,   0,    0,    0,    0x70, 0x11, 0x01, 0, 0, 0,  0,
+                                  0,   0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   ASSERT_EQ(bytes.size(), kCoverage + 30 + 4);
   EXPECT_EQ(std::memcmp(bytes.data(), header, sizeof header), 0);
-  EXPECT_EQ(bytes.substr(32, 29), "MS Sans Serif/fonts/small.ttf");
+  EXPECT_EQ(bytes.substr(48, 29), "MS Sans Serif/fonts/small.ttf");
   // 'B': at (5, 1), 2 x 5, left 1, top 6, advance 3; '}' has a negative left.
   const unsigned char b[] = {5, 0, 1, 0, 2, 0, 5, 0, 1, 0, 6, 0, 3, 0};
   EXPECT_EQ(std::memcmp(bytes.data() + GlyphField('B', 0), b, sizeof b), 0);
@@ -71,6 +73,8 @@ TEST(GlyphAtlasFile, ReadsBackTheAtlasItWasWrittenFrom) {
   ASSERT_EQ(ParseGlyphAtlasFile(GlyphAtlasFileBytes(written), read), TFileStatus::ok);
   EXPECT_EQ(read.faceName, written.faceName);
   EXPECT_EQ(read.sourceFile, written.sourceFile);
+  EXPECT_EQ(read.sourceSize, 70000u);
+  EXPECT_EQ(read.sourceTime, -5);
   EXPECT_EQ(read.charHeight, 11);
   EXPECT_TRUE(read.bold);
   EXPECT_EQ(read.ascent, written.ascent);
@@ -121,8 +125,8 @@ TEST(GlyphAtlasFile, FilesBreakingARuleAreDamagedWhateverTheirChecksum) {
       {"a glyph's left beyond reach", GlyphField('A', 4), 4 * 11 + 65},
       {"a glyph's top beyond reach", GlyphField('A', 5), 0x10000 - (4 * 11 + 65)},
       {"a glyph's advance beyond reach", GlyphField('z', 6), 4 * 11 + 65},
-      {"a control character in the face", 32, 'M' | '\n' << 8},
-      {"a control character in the source", 45, 127 | 'f' << 8},
+      {"a control character in the face", 48, 'M' | '\n' << 8},
+      {"a control character in the source", 61, 127 | 'f' << 8},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
