@@ -17,5 +17,6 @@ if [ -z "$tool" ]; then
   cmake --build build --target make_font_atlases "$jobs"
   tool=$PWD/build/tools/make_font_atlases
 fi
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DVANTREL_FONT_ATLAS_TOOL="$tool" >/dev/null
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DVANTREL_WERROR=ON \
+  -DVANTREL_FONT_ATLAS_TOOL="$tool" >/dev/null
 cmake --build build-web "$jobs"

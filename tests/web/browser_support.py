@@ -81,6 +81,52 @@ for (const name of Object.getOwnPropertyNames(proto)) {
 """
 
 
+# Some pixels and some rectangles of the canvas, as RGB bytes in base64: what a test looks at,
+# without sending the whole picture over the driver's connection.
+_PARTS = """
+const [points, rects] = arguments;
+const c = document.getElementById('canvas');
+const g = window.vantrelGrab || (window.vantrelGrab = document.createElement('canvas'));
+g.width = c.width; g.height = c.height;
+const ctx = g.getContext('2d', {willReadFrequently: true});
+ctx.drawImage(c, 0, 0);
+const d = ctx.getImageData(0, 0, g.width, g.height).data;
+const rgb = (x, y) => { const i = (y * g.width + x) * 4; return [d[i], d[i + 1], d[i + 2]]; };
+const encode = (bytes) => {
+  let s = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(s);
+};
+const rectBytes = rects.map(([x0, y0, w, h]) => {
+  const out = new Uint8Array(w * h * 3);
+  let j = 0;
+  for (let y = y0; y < y0 + h; ++y) for (let x = x0; x < x0 + w; ++x) {
+    const [r, gg, b] = (x < g.width && y < g.height) ? rgb(x, y) : [0, 0, 0];
+    out[j++] = r; out[j++] = gg; out[j++] = b;
+  }
+  return encode(out);
+});
+return [g.width, g.height, points.map(([x, y]) => rgb(x, y)), rectBytes];
+"""
+
+
+class PartialShot:
+    """The pixels and rectangles of the canvas a test asked for, with Screenshot's pixel() and
+    count() over them."""
+
+    def __init__(self, width, height, points, colours, rects, rect_bytes, name):
+        self.width, self.height, self.name = width, height, name
+        self.colours = {tuple(p): tuple(c) for p, c in zip(points, colours)}
+        self.rects = {tuple(r): base64.b64decode(b) for r, b in zip(rects, rect_bytes)}
+
+    def pixel(self, x, y):
+        return self.colours[(x, y)]
+
+    def count(self, x0, y0, w, h, test):
+        data = self.rects[(x0, y0, w, h)]
+        return sum(1 for i in range(0, len(data), 3) if test(data[i], data[i + 1], data[i + 2]))
+
+
 def read_cell_pixels(native_game, width, height):
     """(X, Y) -> (x, y): the centre pixel of each cell, from the desktop program's own camera."""
     table = subprocess.run([native_game, f"--cell-pixels={width}x{height}"], check=True,
@@ -145,10 +191,20 @@ class Page:
     def console(self):
         return [e["message"] for e in self.driver.get_log("browser")]
 
+    def look_at(self, points, rects):
+        """From now on the pictures of wait_for are of these pixels and rectangles alone."""
+        self.parts = ([list(p) for p in points], [list(r) for r in rects])
+
     def screenshot(self, name=None):
-        w, h, data = self.js(_GRAB)
         self.shots += 1
-        shot = Screenshot(w, h, base64.b64decode(data), name or f"shot{self.shots}")
+        name = name or f"shot{self.shots}"
+        if getattr(self, "parts", None) is not None:
+            points, rects = self.parts
+            w, h, colours, rect_bytes = self.js(_PARTS, points, rects)
+            shot = PartialShot(w, h, points, colours, rects, rect_bytes, name)
+        else:
+            w, h, data = self.js(_GRAB)
+            shot = Screenshot(w, h, base64.b64decode(data), name)
         self.recent = (self.recent + [shot])[-3:]
         return shot
 
@@ -172,7 +228,7 @@ class Page:
             if self.error_text():
                 raise TestFailure(f"waiting for {what}, the page showed: {self.error_text()}")
             if time.monotonic() > deadline:
-                if shots and self.recent:
+                if shots and self.recent and isinstance(self.recent[-1], Screenshot):
                     path = os.path.join(self.work, f"timeout-{self.recent[-1].name}.ppm")
                     self.save(self.recent[-1], path)
                     print(f"last picture: {path}", file=sys.stderr)

@@ -61,6 +61,11 @@ def play(page):
         red = lambda r, g, b: r > 200 and g < 60 and b < 60  # noqa: E731
         return shot.count(WIDTH // 2 - 200, HEIGHT // 2, 400, 110, red) > 300
 
+    def look_at_cells_and_texts():
+        line_rects = [(70, 8 + 35 * n, 150, 32) for n in (1, 2)]
+        page.look_at(cell.values(), [(0, 0, 200, 130), (WIDTH // 2 - 200, HEIGHT // 2, 400, 110),
+                                     *line_rects])
+
     # Ten times the game's pace, as the desktop's end-to-end tests play.
     page.count_gl_calls()
     page.open("?timescale=10")
@@ -72,6 +77,8 @@ def play(page):
     page.wait_for("the menu's frames to stop drawing", 10, lambda: page.js(
         "const n = window.vantrelGlCalls;"
         "return new Promise(r => setTimeout(() => r(window.vantrelGlCalls === n), 1000))"))
+
+    look_at_cells_and_texts()
 
     # --- the menu ---------------------------------------------------------------------------------
     button_x = HEIGHT // 2 + 75
@@ -104,6 +111,7 @@ def play(page):
             page.width, page.height = RESIZE
             page.exact_viewport()
             cell = read_cell_pixels(NATIVE, WIDTH, HEIGHT)
+            look_at_cells_and_texts()
             page.wait_for("the canvas at the page's new size", 10, lambda shot: (
                 shot.width, shot.height) == RESIZE, shots=True)
             page.wait_for("the ships so far at the new size's cells", 10, lambda shot: all(
