@@ -100,7 +100,7 @@ int main() {
     auto backend = std::make_unique<TCanvasViewerBackend>();
     game->backend = backend.get();
     env.uiScale = backend->UiScale(OfferedScales());
-    env.fontAtlasFolder = VANTREL_WEB_FONTS;
+    env.fontAtlases.prebuilt = VANTREL_WEB_FONTS;
     env.viewerBackend = std::move(backend);
     // The demo's scores stay in memory: it never touches the player's list.
     env.scoreStore = demo ? static_cast<IScoreStore*>(&game->demoScores) : &game->playerScores;
