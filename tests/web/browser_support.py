@@ -217,15 +217,16 @@ class Page:
         with open(path, "wb") as f:
             f.write(shot.raw)
 
-    def wait_for(self, what, seconds, test, shots=False):
+    def wait_for(self, what, seconds, test, shots=False, error_box_fails=True):
         """Polls test(shot) (or test() without shots) until it gives a true value, which is
-        returned; fails after `seconds`, with the page's error box and console in the message."""
+        returned; fails after `seconds`, or as soon as the page's error box opens (unless
+        error_box_fails is False), with what the box says."""
         deadline = time.monotonic() + seconds
         while True:
             value = test(self.screenshot()) if shots else test()
             if value:
                 return value
-            if self.error_text():
+            if error_box_fails and self.error_text():
                 raise TestFailure(f"waiting for {what}, the page showed: {self.error_text()}")
             if time.monotonic() > deadline:
                 if shots and self.recent and isinstance(self.recent[-1], Screenshot):

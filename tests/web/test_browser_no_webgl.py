@@ -15,7 +15,7 @@ def main(work):
     page = Page(work, server.url, 800, 600, extra_arguments=["--disable-3d-apis"])
     try:
         page.driver.get(server.url)
-        page.wait_for("the error box", 30, page.error_text)
+        page.wait_for("the error box", 30, page.error_text, error_box_fails=False)
         text = page.error_text()
         if "This browser cannot show WebGL2" not in text:
             raise TestFailure(f"the error box says {text!r}")
