@@ -2,6 +2,7 @@
 #include "scene/form_scene.h"
 
 #include <array>
+#include <system_error>
 
 #include "base/error_report.h"
 #include "base/program_paths.h"
@@ -280,7 +281,12 @@ TSceneResourceLoading::TSceneResourceLoading(TFormScene& s)
     : scene_(s), skinReport_(s.Gui.ErrorReport), fontReport_(s.WinFont->ErrorReport) {
   s.Gui.ErrorReport = &skinKept_;
   for (TGLWindowsBitmapFont* font : Fonts(s)) font->ErrorReport = &fontKept_;
-  thread_ = std::thread([&s] { LoadSceneResources(s); });
+  try {
+    thread_ = std::thread([&s] { LoadSceneResources(s); });
+  } catch (const std::system_error&) {
+    // No thread to be had (the browser build runs on one): the resources load here and now.
+    LoadSceneResources(s);
+  }
 }
 
 TSceneResourceLoading::~TSceneResourceLoading() {
@@ -288,8 +294,9 @@ TSceneResourceLoading::~TSceneResourceLoading() {
 }
 
 void TSceneResourceLoading::Finish() {
-  if (!thread_.joinable()) return;
-  thread_.join();
+  if (finished_) return;
+  finished_ = true;
+  if (thread_.joinable()) thread_.join();
   scene_.Gui.ErrorReport = skinReport_;
   for (TGLWindowsBitmapFont* font : Fonts(scene_)) font->ErrorReport = fontReport_;
   const auto pass = [](IErrorReport* to, const TKeptReports& kept) {

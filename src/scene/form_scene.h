@@ -130,7 +130,8 @@ void ReportSceneErrorsTo(TFormScene& scene, IErrorReport& errors);
 
 // LoadSceneResources on a thread of its own, beside the rest of the form's start-up. (The game
 // opens its window before the form, to learn the desktop's scale that the fonts' sizes need, so
-// today the thread overlaps only FormCreate.)
+// today the thread overlaps only FormCreate.) Where no thread can be started, as in the browser
+// build, the resources load in the constructor.
 // Nothing may touch the skin or the fonts until Finish, which waits for the thread and then
 // passes what could not be loaded to the reports ReportSceneErrorsTo set, on the calling thread.
 class TSceneResourceLoading {
@@ -155,6 +156,7 @@ class TSceneResourceLoading {
   IErrorReport* fontReport_;
   TKeptReports skinKept_;
   TKeptReports fontKept_;
+  bool finished_ = false;
   std::thread thread_;
 };
 
