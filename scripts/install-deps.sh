@@ -30,6 +30,9 @@ if [ "${1:-}" = "--bench" ]; then
   # game into placement and the battle for the idle rows; weston and the decorations' plugin
   # (as in the tests) for the rows of the game natively on Wayland.
   packages+=(xvfb xauth xdotool weston libdecor-0-plugin-1-cairo)
+  # The browser rows: headless Chromium driven through Selenium, and emscripten (with the node
+  # module its optimiser needs) to build the page.
+  packages+=(chromium chromium-driver python3-selenium emscripten node-acorn)
 fi
 
 missing=()
