@@ -22,6 +22,7 @@ bench.sh's table:
 
 import functools
 import http.server
+import math
 import shutil
 import statistics
 import sys
@@ -140,16 +141,17 @@ def median(values):
 def p90(values):
     if not values:
         return float("nan")
+    # The nearest rank: the smallest value at least 90% of the values do not exceed.
     ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(0.9 * len(ordered)))]
+    return ordered[math.ceil(0.9 * len(ordered)) - 1]
 
 
 def verdict(ratio, budget):
-    return "ok" if ratio == ratio and ratio <= budget else "MISSED"
+    return "ok" if not math.isnan(ratio) and ratio <= budget else "MISSED"
 
 
 def ratio_text(ratio):
-    return "nan" if ratio != ratio else f"{ratio:.2f}"
+    return "nan" if math.isnan(ratio) else f"{ratio:.2f}"
 
 
 def intervals(stamps, start, end):
@@ -169,6 +171,27 @@ def view_intervals(marks, stamps):
         else:
             found[view] = []
     return found
+
+
+def startup_row(size_text, cache, game, bare):
+    """The table's row of start-up figures (ms from navigation start) of one kind of cache."""
+    g, b = median(game), median(bare)
+    r = g / b if game and bare else float("nan")
+    return (f"| browser start-up to the menu (bare page: its first frame), {cache}, median of "
+            f"{len(game)} / {len(bare)} | {size_text} | {g:.0f} ms | {b:.0f} ms | {ratio_text(r)}"
+            f" | {STARTUP_BUDGET:g} | {verdict(r, STARTUP_BUDGET)} |")
+
+
+def frame_row(size_text, view, game, bare, unpaced):
+    """The table's row of a view's frame intervals (ms) beside the bare page's. Unpaced frames
+    get no budget."""
+    g_med, b_med = median(game), median(bare)
+    r = g_med / b_med if game and bare else float("nan")
+    pace = ", unpaced (no vsync, no frame-rate limit)" if unpaced else ""
+    budget = "| |" if unpaced else f"| {FRAME_BUDGET:g} | {verdict(r, FRAME_BUDGET)} |"
+    return (f"| browser frame interval, {view}{pace}, median / p90 ({len(game)} / {len(bare)} "
+            f"frames) | {size_text} | {g_med:.2f} / {p90(game):.2f} ms | {b_med:.2f} / "
+            f"{p90(bare):.2f} ms | {ratio_text(r)} {budget}")
 
 
 def startup(page, bare, size, runs):
@@ -194,12 +217,7 @@ def startup(page, bare, size, runs):
     size_text = f"{size[0]}x{size[1]}"
     for index, cache in enumerate(("empty cache: fresh profile, first visit",
                                    "warm cache: the page loaded again")):
-        game, bare_ms = figures["game"][index], figures["bare"][index]
-        g, b = median(game), median(bare_ms)
-        r = g / b if game and bare_ms else float("nan")
-        print(f"| browser start-up to the menu (bare page: its first frame), {cache}, "
-              f"median of {len(game)} / {len(bare_ms)} | {size_text} | {g:.0f} ms | {b:.0f} ms | "
-              f"{ratio_text(r)} | {STARTUP_BUDGET:g} | {verdict(r, STARTUP_BUDGET)} |")
+        print(startup_row(size_text, cache, figures["game"][index], figures["bare"][index]))
 
 
 def sample_steady(browser, url, mark):
@@ -234,21 +252,8 @@ def frames(page, bare, size, runs, unpaced):
     finally:
         if browser is not None:
             browser.close()
-    size_text = f"{size[0]}x{size[1]}"
-    b_med, b_p90 = median(bare_intervals), p90(bare_intervals)
     for view, game in views.items():
-        g_med = median(game)
-        r = g_med / b_med if game and bare_intervals else float("nan")
-        if unpaced:
-            print(f"| browser frame interval, {view}, unpaced (no vsync, no frame-rate limit), "
-                  f"median / p90 ({len(game)} / {len(bare_intervals)} frames) | {size_text} | "
-                  f"{g_med:.2f} / {p90(game):.2f} ms | {b_med:.2f} / {b_p90:.2f} ms | "
-                  f"{ratio_text(r)} | | |")
-        else:
-            print(f"| browser frame interval, {view}, median / p90 ({len(game)} / "
-                  f"{len(bare_intervals)} frames) | {size_text} | {g_med:.2f} / {p90(game):.2f} ms"
-                  f" | {b_med:.2f} / {b_p90:.2f} ms | {ratio_text(r)} | {FRAME_BUDGET:g} | "
-                  f"{verdict(r, FRAME_BUDGET)} |")
+        print(frame_row(f"{size[0]}x{size[1]}", view, game, bare_intervals, unpaced))
 
 
 def main(argv):
