@@ -23,6 +23,8 @@ bench.sh's table:
 import functools
 import http.server
 import math
+import os
+import signal
 import shutil
 import statistics
 import sys
@@ -32,10 +34,8 @@ import time
 
 try:
     from selenium import webdriver
-    from selenium.common.exceptions import WebDriverException
 except ImportError:  # the figures' arithmetic is tested without a browser
     webdriver = None
-    WebDriverException = RuntimeError
 
 MENU_MARK = "vantrel-menu-shown"
 BARE_MARK = "bare-first-frame"
@@ -48,6 +48,8 @@ STEADY_SECONDS = 3.0
 SETTLE_SECONDS = 1.0
 # How often the page is asked for its marks while waiting.
 POLL_SECONDS = 0.25
+# The longest a demo may take to reach its game-over mark.
+DEMO_SECONDS = 900.0
 # Chromium flags that free animation frames from the 60 Hz pacing.
 UNPACED_FLAGS = ["--disable-gpu-vsync", "--disable-frame-rate-limit"]
 
@@ -86,11 +88,33 @@ def serve(folder):
     return f"http://127.0.0.1:{server.server_port}/"
 
 
-class Browser:
-    """Headless Chromium with a fresh profile and an exact viewport."""
+def process_tree(root):
+    """The process ids of a process and all its descendants, read from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        found.append(pid)
+        todo += children.get(pid, [])
+    return found
 
-    def __init__(self, size, extra_flags=()):
+
+class Browser:
+    """Headless Chromium with a fresh profile and an exact viewport. A browser still open after
+    `seconds` is killed, with chromedriver: a page that swamps the renderer can leave the driver's
+    calls waiting for ever, and the call waiting then fails."""
+
+    def __init__(self, size, extra_flags=(), seconds=120.0):
         self.profile = tempfile.mkdtemp(prefix="vantrel-web-bench-")
+        self.watchdog = None
         width, height = size
         options = webdriver.ChromeOptions()
         for flag in ["--headless=new", "--no-sandbox", "--use-angle=swiftshader",
@@ -98,13 +122,29 @@ class Browser:
                      f"--user-data-dir={self.profile}", *extra_flags]:
             options.add_argument(flag)
         self.driver = webdriver.Chrome(options=options)
+        self.watchdog = threading.Timer(seconds, self.kill)
+        self.watchdog.daemon = True
+        self.watchdog.start()
+        self.driver.set_page_load_timeout(60)
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": RECORDER})
 
+    def kill(self):
+        print("web_bench: the browser did not answer in time; killed", file=sys.stderr)
+        for pid in reversed(process_tree(self.driver.service.process.pid)):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+
     def close(self):
         try:
+            if self.watchdog is not None:
+                self.watchdog.cancel()
             self.driver.quit()
+        except Exception as error:  # a killed browser cannot be asked to quit
+            print(f"web_bench: closing the browser: {error}", file=sys.stderr)
         finally:
             shutil.rmtree(self.profile, ignore_errors=True)
 
@@ -205,8 +245,8 @@ def startup(page, bare, size, runs):
                 cold = browser.load(url, mark)
                 browser.driver.get("about:blank")
                 warm = browser.load(url, mark)
-            except WebDriverException as error:
-                print(f"web_bench: {kind} page: {error.msg}", file=sys.stderr)
+            except Exception as error:  # the browser failed or was killed: no figure
+                print(f"web_bench: {kind} page: {error}", file=sys.stderr)
                 cold = warm = None
             finally:
                 if browser is not None:
@@ -237,18 +277,19 @@ def frames(page, bare, size, runs, unpaced):
     views = {view: [] for view in ["menu"] + [view[0] for view in VIEWS]}
     browser = None
     try:
-        browser = Browser(size, flags)
+        # Each run: a whole demo (at most DEMO_SECONDS) and three steady samples.
+        browser = Browser(size, flags, runs * (DEMO_SECONDS + 60.0))
         for _ in range(runs):
             bare_intervals += sample_steady(browser, bare_url, BARE_MARK)
             views["menu"] += sample_steady(browser, game_url, MENU_MARK)
             # A whole demo: a few minutes of real time.
             if browser.load(game_url + "?demo", MENU_MARK) is not None:
-                browser.wait_mark(LAST_MARK, 900.0)
+                browser.wait_mark(LAST_MARK, DEMO_SECONDS)
                 for view, found in view_intervals(browser.marks(), browser.frames()).items():
                     views[view] += found
             bare_intervals += sample_steady(browser, bare_url, BARE_MARK)
-    except WebDriverException as error:
-        print(f"web_bench: {error.msg}", file=sys.stderr)
+    except Exception as error:  # the browser failed or was killed: the figures so far
+        print(f"web_bench: {error}", file=sys.stderr)
     finally:
         if browser is not None:
             browser.close()
