@@ -8,7 +8,9 @@
 #      nearly all of it waiting for the game's own clocks) starts at once, beside the rest;
 #   2. the sanitizer build (build-asan) starts at the same time at the lowest priority, then runs
 #      its tests and the fuzz targets (scripts/sanitized-tests.sh);
-#   3. meanwhile the rest of the Release build, then all its other tests, several at a time (the
+#   3. the browser build (build-web) starts then too, at a low priority, and then the browser
+#      tests in Chromium headless (ctest label web);
+#   4. meanwhile the rest of the Release build, then all its other tests, several at a time (the
 #      end-to-end tests each have an Xvfb of their own).
 # The output of the stages that run beside the others is printed when each ends.
 set -euo pipefail
@@ -22,7 +24,7 @@ scripts/install-deps.sh --test
 
 # The unit and render tests compile in unity batches (VANTREL_UNITY_TESTS, tests/CMakeLists.txt).
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=ON -DVANTREL_BENCHMARKS=ON \
-  -DVANTREL_WERROR=ON -DVANTREL_UNITY_TESTS=ON >/dev/null
+  -DVANTREL_WERROR=ON -DVANTREL_UNITY_TESTS=ON -DVANTREL_WEB_TESTS=ON >/dev/null
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_TESTS=ON -DVANTREL_SANITIZE=ON \
   -DVANTREL_WERROR=ON -DVANTREL_UNITY_TESTS=ON >/dev/null
 
@@ -61,20 +63,25 @@ finish() {
 }
 
 real_pace_test='^e2e_whole_game_1024x768$'
-cmake --build build --target vantrel -j"$jobs"
+cmake --build build --target vantrel make_font_atlases -j"$jobs"
 stage_done "the game is built"
 in_background "the whole game at the real pace" \
   ctest --test-dir build --output-on-failure -R "$real_pace_test"
 real_pace_pid=${background_pids[-1]}
+
+# The browser build (build-web, emscripten) at a low priority, then the browser tests.
+in_background "the browser build and its tests" scripts/web-tests.sh
+web_pid=${background_pids[-1]}
 
 in_background "the sanitizer build, its tests and the fuzz targets" scripts/sanitized-tests.sh
 sanitized_pid=${background_pids[-1]}
 
 cmake --build build -j"$jobs"
 stage_done "the Release build is done"
-ctest --test-dir build --output-on-failure -j$((2 * jobs)) -E "$real_pace_test"
-stage_done "the Release build's tests passed but the real-pace game"
+ctest --test-dir build --output-on-failure -j$((2 * jobs)) -E "$real_pace_test" -LE web
+stage_done "the Release build's tests passed but the real-pace game and the browser's"
 
 finish "the whole game at the real pace" "$real_pace_pid"
+finish "the browser build and its tests" "$web_pid"
 finish "the sanitizer build, its tests and the fuzz targets" "$sanitized_pid"
 stage_done "All tests passed."

@@ -3,14 +3,14 @@
 # number of seconds (default 30) from its committed seed corpus; new inputs go to a scratch
 # folder, so the committed corpus stays as it is. A finding fails the run with the sanitizer's
 # report and a crash-* file in build-fuzz/findings/.
-# Usage: fuzz/run.sh [seconds] [target...]   (targets: score_file bmp)
+# Usage: fuzz/run.sh [seconds] [target...]   (targets: score_file bmp glyph_atlas)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(score_file bmp)
+[ ${#targets[@]} -eq 0 ] && targets=(score_file bmp glyph_atlas)
 
 cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null

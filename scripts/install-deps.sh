@@ -25,6 +25,15 @@ if [ "${1:-}" = "--test" ]; then
     desktop-file-utils appstream groff-base man-db dpkg-dev fakeroot lintian
     weston libdecor-0-plugin-1-cairo)
 fi
+if [ "${1:-}" = "--web" ] || [ "${1:-}" = "--test" ]; then
+  # The browser build: Debian's emscripten (its optimiser needs acorn from Debian's node modules)
+  # and a Python for the page's server.
+  packages+=(emscripten node-acorn python3)
+fi
+if [ "${1:-}" = "--test" ]; then
+  # The browser tests: Chromium headless on its software WebGL2, driven through chromedriver.
+  packages+=(chromium chromium-driver python3-selenium)
+fi
 if [ "${1:-}" = "--bench" ]; then
   # bench.sh runs the game and the bare program under an Xvfb server of its own, and drives the
   # game into placement and the battle for the idle rows; weston and the decorations' plugin

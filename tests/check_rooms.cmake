@@ -4,8 +4,8 @@
 # beside it where it exists) include OpenGL headers, for the context and the window system's
 # extensions; only sdl/ includes SDL and only web/ emscripten. The OpenGL backend, gl/, takes the
 # engine's draw data and nothing else of it: of engine/ it includes only engine/draw_data.h. The
-# entry point, app/main.cpp, joins the form to the window system and may include its headers,
-# but no SDL, OpenGL or emscripten header itself.
+# entry points, app/main.cpp (the desktop's) and app/web_main.cpp (the browser's), join the form to
+# a window system and may include its headers, but no SDL, OpenGL or emscripten header themselves.
 # Run with: cmake -DSOURCE_DIR=<repo> -P check_rooms.cmake
 cmake_minimum_required(VERSION 3.25)
 set(rooms base game engine scene app gl sdl web)
@@ -39,7 +39,7 @@ foreach(room ${rooms})
   foreach(f ${files})
     file(RELATIVE_PATH name "${SOURCE_DIR}" "${f}")
     set(allowed ${allowed_${room}})
-    if(name STREQUAL "src/app/main.cpp")
+    if(name STREQUAL "src/app/main.cpp" OR name STREQUAL "src/app/web_main.cpp")
       list(APPEND allowed ${window_system_rooms})
     endif()
     file(STRINGS "${f}" includes REGEX "^[ \t]*#[ \t]*include")

@@ -23,7 +23,7 @@ TForm1::TForm1(TFormEnvironment env)
       errors_(*env.errors),
       scoreStore_(*env.scoreStore),
       scoreFolder_(std::move(env.scoreFolder)) {
-  BuildFormScene(*this, env.uiScale);
+  BuildFormScene(*this, env.uiScale, env.fontAtlasFolder);
   statsText_.reserve(kTextRoom);
   txtStats->Text.reserve(kTextRoom);
   txtInfo->Text.reserve(kTextRoom);

@@ -30,6 +30,8 @@ struct TFormEnvironment {
   std::string scoreFolder;
   // The size of the controls and texts on the screen (the desktop's scale).
   TUiScale uiScale;
+  // Where the fonts' atlas files are (see BuildFormScene); empty: every font is rasterised.
+  std::string fontAtlasFolder;
 };
 
 class TForm1 : public TGameState, public TFormScene {

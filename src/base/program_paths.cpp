@@ -10,9 +10,14 @@ namespace vantrel {
 namespace {
 
 std::filesystem::path ExecutablePath() {
+#ifdef __EMSCRIPTEN__
+  // The browser's program has no file; its data is preloaded beside where it would be.
+  return "/vantrel";
+#else
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::path() : exe;
+#endif
 }
 
 }  // namespace

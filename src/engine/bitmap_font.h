@@ -11,11 +11,13 @@
 
 namespace vantrel {
 
-// A font of a given face, character height in pixels and style. The face is looked up through
-// fontconfig, which falls back to a plain sans-serif where the named face is missing. The atlas
-// is built on first use; its glyphs are white, so a text takes its colour from whoever draws it.
+// A font of a given face, character height in pixels and style. Its glyph atlas is read from an
+// atlas file where a folder of them is set, and otherwise rasterised (font_rasteriser.h): the face
+// looked up through fontconfig, which falls back to a plain sans-serif where the named face is
+// missing. The atlas is made on first use; its glyphs are white, so a text takes its colour
+// from whoever draws it.
 class IErrorReport;
-class TFontLibraries;
+class TFontRasteriser;
 
 class TGLWindowsBitmapFont {
  public:
@@ -35,16 +37,23 @@ class TGLWindowsBitmapFont {
 
   // Loads the face from this file instead of asking fontconfig; call before the first use.
   void SetFontFile(std::string path) { fontFile_ = std::move(path); }
+  // Reads the atlas from this font's file in `folder` (GlyphAtlasFileName) before any font file;
+  // call before the first use. Where that file is missing, damaged or of another font, the font
+  // is rasterised as without it, and where this build cannot rasterise (the browser) the file's
+  // problem is what is reported.
+  void SetAtlasFolder(std::string folder) { atlasFolder_ = std::move(folder); }
 
-  // The file the face was loaded from (empty until the first use or when none was found).
+  // The file the glyphs came from: the atlas file or the font file (empty until the first use
+  // or when none was found).
   const std::string& ResolvedFile();
-  // Makes the atlas now, unless it was made (or tried) before, with libraries already loaded:
-  // several fonts made one after another load FreeType and fontconfig once. Left to itself, a
-  // font loads them for its first use and lets go of them at once.
-  void Load(const TFontLibraries& libraries);
+  // Makes the atlas now, unless it was made (or tried) before, with one rasteriser: several fonts
+  // made one after another load FreeType and fontconfig once (and not at all when their atlas
+  // files serve). Left to itself, a font makes its own for its first use and lets go of it at
+  // once.
+  void Load(const TFontRasteriser& rasteriser);
   // Load without the report: why the face could not be loaded, empty when it was (or when it was
   // tried before). The caller reports it (see LoadFonts).
-  std::string LoadUnreported(const TFontLibraries& libraries);
+  std::string LoadUnreported(const TFontRasteriser& rasteriser);
   // The face as a player reads it: "MS Sans Serif" (bold, 32 px).
   std::string Description() const;
   // The glyph atlas: one byte of coverage a pixel, drawn as white with that alpha (1 x 1
@@ -65,12 +74,15 @@ class TGLWindowsBitmapFont {
  private:
   struct TImpl;
   void EnsureLoaded();
+  // The atlas from the atlas file: empty when it serves, otherwise its problem.
+  std::string LoadAtlasFile();
   void UseNoFace();
 
   std::string faceName_;
   int charHeight_;
   bool bold_;
   std::string fontFile_;
+  std::string atlasFolder_;
   std::unique_ptr<TImpl> impl_;
 };
 
@@ -84,9 +96,9 @@ struct TFontFailure {
 // the same reason named together, each once, and what to install where that helps.
 std::string FontFailureMessage(const std::vector<TFontFailure>& failures);
 
-// Makes the atlases of all `fonts` with one loading of FreeType and fontconfig, then reports the
-// faces that could not be loaded to `errors` in one message (nothing when all loaded). Their
-// texts keep their layout and are not drawn.
+// Makes the atlases of all `fonts` with one rasteriser (one loading of FreeType and fontconfig,
+// where any font needs them), then reports the faces that could not be loaded to `errors` in one
+// message (nothing when all loaded). Their texts keep their layout and are not drawn.
 void LoadFonts(std::span<TGLWindowsBitmapFont* const> fonts, IErrorReport& errors);
 
 }  // namespace vantrel

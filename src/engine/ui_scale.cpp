@@ -2,15 +2,45 @@
 #include "engine/ui_scale.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdint>
 
 namespace vantrel {
 
+namespace {
+
+// A number in fixed notation ("2", "1.25", "2.0", "-1"): its digits read as one whole number and
+// divided once by the power of ten of the fraction, so that a value a decimal writes exactly is
+// read exactly (std::from_chars of a double is missing from some standard libraries, the
+// browser build's among them). Nullopt for anything else, or more digits than fit.
+std::optional<double> FixedNumber(std::string_view text) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) ++i;
+  std::uint64_t digits = 0;
+  int count = 0;
+  int fraction = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9' || ++count > 18) return std::nullopt;
+    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    if (point) ++fraction;
+  }
+  if (count == 0) return std::nullopt;
+  const double value = static_cast<double>(digits) / std::pow(10.0, fraction);
+  return negative ? -value : value;
+}
+
+}  // namespace
+
 std::optional<TUiScale> ParseUiScale(std::string_view text) {
-  double value = 0.0;
-  const char* end = text.data() + text.size();
-  const auto [stop, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-  if (text.empty() || ec != std::errc() || stop != end) return std::nullopt;
+  const std::optional<double> number = FixedNumber(text);
+  if (!number) return std::nullopt;
+  const double value = *number;
   const double steps = value / kUiScaleStep;
   if (!(value >= kMinUiScale && value <= kMaxUiScale) || steps != std::floor(steps)) {
     return std::nullopt;

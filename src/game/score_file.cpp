@@ -201,14 +201,25 @@ TScoreBoard ReadScoreBoard(IScoreStore& store, const std::string& folder) {
   return {RankValues(file.bytes), TScoreFileFault::none};
 }
 
+TFileEdit ScoreEntry(int score) {
+  return [score](const TFileContents& old) -> std::optional<std::string> {
+    if (FaultOf(old) != TScoreFileFault::none) return std::nullopt;
+    std::vector<std::string> lines;
+    if (old.status == TFileStatus::ok) lines = SplitLines(old.bytes);
+    EnterScore(lines, score);
+    return JoinLinesCrLf(lines);
+  };
+}
+
 TScoreFileFault StoreFinalScore(IScoreStore& store, const std::string& folder, int score) {
-  const std::unique_ptr<IScoreUpdateLock> lock = store.LockForUpdate(ScoreFilePath(folder));
-  TScoreList list = ReadScoreList(store, folder);
-  if (list.fault != TScoreFileFault::none) return list.fault;
-  EnterScore(list.lines, score);
-  if (store.ReplaceFile(ScoreFilePath(folder), JoinLinesCrLf(list.lines)) != TFileStatus::ok) {
-    return TScoreFileFault::cannotWrite;
-  }
+  const std::string path = ScoreFilePath(folder);
+  const TFileEdit edit = ScoreEntry(score);
+  const std::unique_ptr<IScoreUpdateLock> lock = store.LockForUpdate(path);
+  const TFileContents old = store.ReadWholeFile(path);
+  const std::optional<std::string> updated = edit(old);
+  if (!updated) return FaultOf(old);
+  if (store.ReplaceFile(path, *updated) != TFileStatus::ok) return TScoreFileFault::cannotWrite;
+  store.Replaced(path, edit);
   return TScoreFileFault::none;
 }
 

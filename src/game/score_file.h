@@ -64,8 +64,13 @@ struct TScoreBoard {
 };
 TScoreBoard ReadScoreBoard(IScoreStore& store, const std::string& folder);
 
-// Once, at the end of the game: reads the list, enters the final score and replaces the file.
-// On a fault the file stays as it was.
+// The edit that enters `score` into a list (EnterScore): a missing file counts as an empty list,
+// one that cannot be read gives nullopt.
+TFileEdit ScoreEntry(int score);
+
+// Once, at the end of the game: reads the list, enters the final score (ScoreEntry), replaces the
+// file and hands the store the same edit (IScoreStore::Replaced). On a fault the file stays as it
+// was.
 TScoreFileFault StoreFinalScore(IScoreStore& store, const std::string& folder, int score);
 
 }  // namespace vantrel

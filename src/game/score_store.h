@@ -2,13 +2,19 @@
 // stay free of file-system calls and tests can make a read or a write fail.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/file_status.h"
 
 namespace vantrel {
+
+// An update of a whole file, as a function of its old contents (`missing` when there was no
+// file): the new contents, or nullopt when the old ones cannot be taken.
+using TFileEdit = std::function<std::optional<std::string>(const TFileContents& old)>;
 
 // Keeps other writers of the same file waiting while it lives.
 class IScoreUpdateLock {
@@ -32,6 +38,10 @@ class IScoreStore {
   // after a crash, finds the old file or the new one, whole. `failed` when that cannot be done;
   // the old file is then left as it was.
   virtual TFileStatus ReplaceFile(const std::string& path, std::string_view contents) = 0;
+  // The file at `path` has just been replaced with what `edit` made of its contents. A store that
+  // also keeps the file where other writers change it without its lock (the browser's database,
+  // shared by the game's tabs) applies the same edit there to what they left. Others do nothing.
+  virtual void Replaced(const std::string& /*path*/, const TFileEdit& /*edit*/) {}
 };
 
 }  // namespace vantrel

@@ -2,10 +2,10 @@
 // uploaded only when the draw data says their content changed.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstddef>
 #include <cstdint>
+
+#include "gl/gl_api.h"
 
 namespace vantrel::gl {
 

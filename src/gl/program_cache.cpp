@@ -63,12 +63,17 @@ std::optional<TEntry> DecodeEntry(std::string_view bytes) {
 }  // namespace
 
 std::vector<GLint> ProgramBinaryFormats() {
+#if VANTREL_GL_ES
+  // WebGL2 hands out no program binaries: with no format, nothing is ever loaded or saved.
+  return {};
+#else
   if (epoxy_gl_version() < 41 && !epoxy_has_gl_extension("GL_ARB_get_program_binary")) return {};
   GLint count = 0;
   glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &count);
   std::vector<GLint> formats(static_cast<std::size_t>(std::max(count, 0)));
   if (!formats.empty()) glGetIntegerv(GL_PROGRAM_BINARY_FORMATS, formats.data());
   return formats;
+#endif
 }
 
 const char* CurrentDriverString(GLenum what) {

@@ -2,13 +2,12 @@
 // loads them instead of compiling them again.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
 
+#include "gl/gl_api.h"
 #include "gl/program_binaries.h"
 
 namespace vantrel::gl {

@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "gl/program_cache.h"
+#include "gl/shaders.h"
 
 namespace vantrel::gl {
 namespace {
 
-// A stage's source is the version line, the defines, a line reset and the body, in that order.
-constexpr std::string_view kVersionLine = "#version 330 core\n";
+// A stage's source is the dialect's header, the defines, a line reset and the body, in that
+// order.
 constexpr std::string_view kLineReset = "\n#line 1\n";
+
+const char* HeaderOf(TGLDialect dialect) {
+  return dialect == TGLDialect::es ? kEsHeader : kDesktopHeader;
+}
 
 // The driver's log of a shader or a program, through its pair of query functions.
 template <typename TGetIv, typename TGetLog>
@@ -25,8 +30,9 @@ std::string InfoLog(GLuint id, TGetIv getIv, TGetLog getLog) {
   return log;
 }
 
-GLuint CompileStage(const char* name, GLenum stage, const char* source, const char* defines) {
-  const char* parts[] = {kVersionLine.data(), defines, kLineReset.data(), source};
+GLuint CompileStage(const char* name, GLenum stage, const char* source, const char* defines,
+                    TGLDialect dialect) {
+  const char* parts[] = {HeaderOf(dialect), defines, kLineReset.data(), source};
   const GLuint shader = glCreateShader(stage);
   glShaderSource(shader, 4, parts, nullptr);
   glCompileShader(shader);
@@ -45,26 +51,27 @@ GLuint CompileStage(const char* name, GLenum stage, const char* source, const ch
 }  // namespace
 
 std::uint64_t ProgramKey(TDriverStrings driverString, const char* vertexSource,
-                         const char* fragmentSource, const char* defines) {
-  return EntryKey(driverString, {kVersionLine, defines, kLineReset, vertexSource, fragmentSource});
+                         const char* fragmentSource, const char* defines, TGLDialect dialect) {
+  return EntryKey(driverString,
+                  {HeaderOf(dialect), defines, kLineReset, vertexSource, fragmentSource});
 }
 
 GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
-                    const char* defines, IProgramBinaries* binaries) {
+                    const char* defines, IProgramBinaries* binaries, TGLDialect dialect) {
   // Loading a stored program skips the compiler altogether, whose first use in a process costs
   // more than all the rest of building the programs.
   const std::vector<GLint> formats =
       binaries != nullptr ? ProgramBinaryFormats() : std::vector<GLint>();
   const bool keep = !formats.empty();
   const std::uint64_t key =
-      keep ? ProgramKey(CurrentDriverString, vertexSource, fragmentSource, defines) : 0;
+      keep ? ProgramKey(CurrentDriverString, vertexSource, fragmentSource, defines, dialect) : 0;
   if (keep) {
     if (const GLuint stored = LoadProgram(*binaries, name, key, formats)) return stored;
   }
-  const GLuint vs = CompileStage(name, GL_VERTEX_SHADER, vertexSource, defines);
+  const GLuint vs = CompileStage(name, GL_VERTEX_SHADER, vertexSource, defines, dialect);
   GLuint fs = 0;
   try {
-    fs = CompileStage(name, GL_FRAGMENT_SHADER, fragmentSource, defines);
+    fs = CompileStage(name, GL_FRAGMENT_SHADER, fragmentSource, defines, dialect);
   } catch (...) {
     glDeleteShader(vs);
     throw;
@@ -89,9 +96,13 @@ GLuint BuildProgram(const char* name, const char* vertexSource, const char* frag
 }
 
 void ReleaseShaderCompiler() {
+#if VANTREL_GL_ES
+  glReleaseShaderCompiler();
+#else
   if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) {
     glReleaseShaderCompiler();
   }
+#endif
 }
 
 }  // namespace vantrel::gl

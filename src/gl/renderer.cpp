@@ -2,8 +2,6 @@
 // calls, only inside the damaged rectangles where the framebuffer keeps an earlier picture.
 #include "gl/renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -14,6 +12,8 @@
 #include <vector>
 
 #include "gl/buffers.h"
+#include "gl/gl_api.h"
+#include "gl/packed_depth.h"
 #include "gl/programs.h"
 #include "gl/shaders.h"
 #include "gl/textures.h"
@@ -25,6 +25,12 @@ namespace {
 // Drawn frames for which a picture no frame asks for keeps its texture (a view hidden for a
 // while uploads its pictures again when it shows).
 constexpr int kKeepUnusedTextureFrames = 600;
+
+// The texture units: the pictures on 0, the seas' lit samples on 1. An integer texture (the
+// seas') may stay bound to no unit that a program reads with a float sampler: WebGL refuses
+// such a draw.
+constexpr GLint kPictureUnit = 0;
+constexpr GLint kSeaUnit = 1;
 
 // One float vertex attribute of an interleaved buffer: its location, number of components and
 // byte offset in the vertex.
@@ -46,11 +52,14 @@ void FloatAttributes(GLsizei stride, std::initializer_list<TFloatAttribute> attr
   }
 }
 
-void MeshAttributes(GLuint vbo) {
+// From vertex `first` of the buffer on.
+void MeshAttributes(GLuint vbo, std::size_t first = 0) {
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  FloatAttributes(sizeof(TMeshVertex), {{0, 3, offsetof(TMeshVertex, position)},
-                                        {1, 3, offsetof(TMeshVertex, normal)},
-                                        {2, 2, offsetof(TMeshVertex, uv)}});
+  FloatAttributes(sizeof(TMeshVertex),
+                  {{0, 3, offsetof(TMeshVertex, position)},
+                   {1, 3, offsetof(TMeshVertex, normal)},
+                   {2, 2, offsetof(TMeshVertex, uv)}},
+                  0, first * sizeof(TMeshVertex));
 }
 
 // The lit program's per-instance attributes: the model matrix's four columns, the diffuse
@@ -80,15 +89,16 @@ void OverlayAttributes(std::size_t firstQuad) {
                   1, firstQuad * sizeof(TOverlayQuad));
 }
 
-// Builds a program whose stages see the frame's uniform block, its own draw block and
-// QuadCorner; binds the blocks to their binding points and its sampler (if any) to texture
-// unit 0.
+// Builds a program whose stages see the frame's uniform block, its own draw block, QuadCorner
+// and PictureTexel; binds the blocks to their binding points and its sampler (if any) to
+// texture unit `unit`.
 GLuint BuildBlockProgram(const char* name, const char* vertexSource, const char* fragmentSource,
                          const char* drawBlock, const char* drawBlockName, const char* sampler,
-                         IProgramBinaries* binaries) {
-  const std::string blocks = std::string(gl::kFrameBlock) + drawBlock + gl::kQuadCorner;
+                         GLint unit, IProgramBinaries* binaries, TGLDialect dialect) {
+  const std::string blocks =
+      std::string(gl::kFrameBlock) + drawBlock + gl::kQuadCorner + gl::kPictureTexel;
   const GLuint program =
-      gl::BuildProgram(name, vertexSource, fragmentSource, blocks.c_str(), binaries);
+      gl::BuildProgram(name, vertexSource, fragmentSource, blocks.c_str(), binaries, dialect);
   const auto bind = [program](const char* block, GLuint binding) {
     const GLuint index = glGetUniformBlockIndex(program, block);
     if (index != GL_INVALID_INDEX) glUniformBlockBinding(program, index, binding);
@@ -97,7 +107,7 @@ GLuint BuildBlockProgram(const char* name, const char* vertexSource, const char*
   bind(drawBlockName, gl::kDrawBinding);
   if (sampler != nullptr) {
     glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, sampler), 0);
+    glUniform1i(glGetUniformLocation(program, sampler), unit);
   }
   return program;
 }
@@ -118,6 +128,7 @@ struct TGLRenderer::TImpl {
     std::vector<TScreenRect> rects;  // joined by AddDamageRect; room kept for kMaxDamageRects + 1
   };
 
+  TGLDialect dialect;
   GLuint litProgram = 0, seaProgram = 0, screenProgram = 0, flameProgram = 0;
   GLuint linearSampler = 0, nearestSampler = 0;
 
@@ -128,11 +139,13 @@ struct TGLRenderer::TImpl {
   GLuint clearBuffer = 0;  // one overlay quad of the background colour over the whole view
   // The frame's uniform blocks and where each lies in the buffer.
   gl::TUniformArena uniforms;
-  std::size_t litPlainBlock = 0, litTexturedBlock = 0, segmentsBlock = 0, clearBlock = 0;
+  std::size_t frameBlock = 0, litPlainBlock = 0, litTexturedBlock = 0, litCoverageBlock = 0,
+              segmentsBlock = 0, clearBlock = 0;
   std::vector<std::size_t> seaBlocks, flameBlocks, batchBlocks;
   std::vector<TSeaGpu> seaGpus;
   std::vector<GLuint> pictureTextures;  // the texture of each of the frame's pictures
   gl::TTextureCache textures;
+  gl::TPackedDepth packedDepth;  // the es dialect's picks
 
   const TDrawData* data = nullptr;
   TFrameDamage sincePresent;  // every frame drawn since the last present, this one included
@@ -143,16 +156,21 @@ struct TGLRenderer::TImpl {
   bool drawnSincePresent = false;
   bool invalidated = true;  // the next frame is drawn whole
   glm::mat4 projection{1.0f}, view{1.0f};
-  int viewWidth = 1, viewHeight = 1, framebufferHeight = 1;
+  int viewWidth = 1, viewHeight = 1, framebufferWidth = 1, framebufferHeight = 1;
+  // Frames rendered, and the last of them whose draw data went to the GPU (a frame with nothing
+  // to draw uploads nothing).
+  std::uint64_t frames = 0, uploadedFrame = 0;
   TRenderStats stats;
 
-  explicit TImpl(IProgramBinaries* binaries);
+  TImpl(IProgramBinaries* binaries, TGLDialect dialect);
   ~TImpl();
 
   void Upload();
   void WriteUniforms();
+  void SetFrameState();
   void ClearRect();
   void DrawScene(const TScreenRect& clip, bool part);
+  void DrawSurfaces(const TScreenRect& clip);
   void DrawSea(std::size_t index);
   void DrawMesh(std::size_t index);
   void DrawCubes(GLuint vao, std::size_t count);
@@ -161,20 +179,25 @@ struct TGLRenderer::TImpl {
   void DrawOverlays(const TScreenRect& clip);
   void Remember(const TDrawData& d);
   bool Gather(int bufferAge);
+  float PackedDepthAt(int x, int y);
 };
 
-TGLRenderer::TImpl::TImpl(IProgramBinaries* binaries) {
+TGLRenderer::TImpl::TImpl(IProgramBinaries* binaries, TGLDialect asked)
+    : dialect(VANTREL_GL_ES ? TGLDialect::es : asked), packedDepth(dialect) {
   // Mesa keeps over a megabyte per linked program (its intermediate code and the software
   // rasteriser's shader state), so the programs are few: one for all lit solids, one for the
   // line segments and the overlays.
-  litProgram = BuildBlockProgram("lit", gl::kLitVertexShader, gl::kLitFragmentShader,
-                                 gl::kLitDrawBlock, "LitDraw", "uTexture", binaries);
+  litProgram =
+      BuildBlockProgram("lit", gl::kLitVertexShader, gl::kLitFragmentShader, gl::kLitDrawBlock,
+                        "LitDraw", "uTexture", kPictureUnit, binaries, dialect);
   seaProgram = BuildBlockProgram("sea", gl::kSeaVertexShader, gl::kSeaFragmentShader,
-                                 gl::kSeaDrawBlock, "SeaDraw", "uLit", binaries);
+                                 gl::kSeaDrawBlock, "SeaDraw", "uLit", kSeaUnit, binaries, dialect);
   screenProgram = BuildBlockProgram("screen", gl::kScreenVertexShader, gl::kScreenFragmentShader,
-                                    gl::kScreenDrawBlock, "ScreenDraw", "uTexture", binaries);
-  flameProgram = BuildBlockProgram("flame", gl::kFlameVertexShader, gl::kFlameFragmentShader,
-                                   gl::kFlameDrawBlock, "FlameDraw", nullptr, binaries);
+                                    gl::kScreenDrawBlock, "ScreenDraw", "uTexture", kPictureUnit,
+                                    binaries, dialect);
+  flameProgram =
+      BuildBlockProgram("flame", gl::kFlameVertexShader, gl::kFlameFragmentShader,
+                        gl::kFlameDrawBlock, "FlameDraw", nullptr, kPictureUnit, binaries, dialect);
   // Every program is built: the compiler's resources (Mesa keeps several megabytes of built-in
   // functions for it) may go.
   gl::ReleaseShaderCompiler();
@@ -276,6 +299,7 @@ void TGLRenderer::TImpl::Upload() {
     upload(nodeCubeBuffer, d.nodeCubes, d.nodeCubesDigest);
     upload(segmentBuffer, d.segments, d.segmentsDigest);
     if (seaGpus.size() < d.seas.size()) seaGpus.resize(d.seas.size());
+    glActiveTexture(GL_TEXTURE0 + kSeaUnit);
     for (std::size_t i = 0; i < d.seas.size(); ++i) {
       const TSeaDraw& sea = d.seas[i];
       TSeaGpu& g = seaGpus[i];
@@ -284,20 +308,21 @@ void TGLRenderer::TImpl::Upload() {
       glBindTexture(GL_TEXTURE_2D, g.texture);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
       if (g.width != sea.columns || g.height != 2 * sea.rows) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, sea.columns, 2 * sea.rows, 0, GL_RGBA,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16UI, sea.columns, 2 * sea.rows, 0, GL_RGBA_INTEGER,
                      GL_UNSIGNED_SHORT, sea.lit);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         g.width = sea.columns;
         g.height = 2 * sea.rows;
       } else {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, sea.columns, 2 * sea.rows, GL_RGBA,
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, sea.columns, 2 * sea.rows, GL_RGBA_INTEGER,
                         GL_UNSIGNED_SHORT, sea.lit);
       }
       g.digest = sea.digest;
       g.uploaded = true;
       ++stats.textureUploads;
     }
+    glActiveTexture(GL_TEXTURE0 + kPictureUnit);
   }
   upload(overlayBuffer, d.quads, d.quadsDigest);
   // The background quad of ClearRect, for a frame drawn in part.
@@ -330,12 +355,14 @@ void TGLRenderer::TImpl::WriteUniforms() {
   frame.attenuation = glm::vec4(d.light.attenuation, 0.0f);
   frame.materialAmbient = kDefaultMaterialAmbient;
   frame.viewport = glm::vec2(static_cast<float>(viewWidth), static_cast<float>(viewHeight));
-  const std::size_t frameBlock = uniforms.Add(frame);
+  frameBlock = uniforms.Add(frame);
 
   gl::TLitDrawBlock lit;
   litPlainBlock = uniforms.Add(lit);
   lit.textured = 1;
   litTexturedBlock = uniforms.Add(lit);
+  lit.textured = 2;
+  litCoverageBlock = uniforms.Add(lit);
 
   gl::TScreenDrawBlock screen;
   clearBlock = uniforms.Add(screen);
@@ -347,6 +374,7 @@ void TGLRenderer::TImpl::WriteUniforms() {
     if (b.picture >= 0) {
       const TPictureRef& p = d.pictures[static_cast<std::size_t>(b.picture)];
       overlay.textureSize = glm::vec2(static_cast<float>(p.width), static_cast<float>(p.height));
+      overlay.coverage = p.layout == TPixelLayout::coverage ? 1 : 0;
     }
     batchBlocks.push_back(uniforms.Add(overlay));
   }
@@ -397,16 +425,16 @@ void TGLRenderer::TImpl::ClearRect() {
   // The quad samples nothing; with the same texture state each time, the driver builds one
   // variant of the program for it rather than one for each picture left bound.
   glBindTexture(GL_TEXTURE_2D, 0);
-  glBindSampler(0, nearestSampler);
+  glBindSampler(kPictureUnit, nearestSampler);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_ALWAYS);
-  glDepthRange(1.0, 1.0);
+  gl::DepthRange(1.0f, 1.0f);
   glDrawArraysInstanced(GL_TRIANGLES, 0, 6, 1);
   ++stats.drawCalls;
-  glDepthRange(0.0, 1.0);
+  gl::DepthRange(0.0f, 1.0f);
   glDepthFunc(GL_LESS);
 }
 
@@ -414,7 +442,7 @@ void TGLRenderer::TImpl::DrawSea(std::size_t index) {
   const TSeaDraw& sea = data->seas[index];
   if (sea.columns < 2 || sea.rows < 2) return;
   uniforms.Bind(gl::kDrawBinding, seaBlocks[index], sizeof(gl::TSeaDrawBlock));
-  glBindTexture(GL_TEXTURE_2D, seaGpus[index].texture);
+  glBindTexture(GL_TEXTURE_2D, seaGpus[index].texture);  // on the seas' unit
   if (sea.twoSided) {
     glDisable(GL_CULL_FACE);
   } else {
@@ -427,16 +455,20 @@ void TGLRenderer::TImpl::DrawSea(std::size_t index) {
 void TGLRenderer::TImpl::DrawMesh(std::size_t index) {
   const TMeshDraw& d = data->meshes[index];
   const GLuint texture = d.picture >= 0 ? pictureTextures[static_cast<std::size_t>(d.picture)] : 0;
-  uniforms.Bind(gl::kDrawBinding, texture != 0 ? litTexturedBlock : litPlainBlock,
-                sizeof(gl::TLitDrawBlock));
+  std::size_t block = litPlainBlock;
   if (texture != 0) {
+    const bool coverage =
+        data->pictures[static_cast<std::size_t>(d.picture)].layout == TPixelLayout::coverage;
+    block = coverage ? litCoverageBlock : litTexturedBlock;
     glBindTexture(GL_TEXTURE_2D, texture);
-    glBindSampler(0, linearSampler);
+    glBindSampler(kPictureUnit, linearSampler);
   }
-  // OpenGL 3.3 has no first instance: the instance attributes start at the solid's own.
+  uniforms.Bind(gl::kDrawBinding, block, sizeof(gl::TLitDrawBlock));
+  // OpenGL 3.3 has no first instance, and OpenGL ES 3.0 no base vertex: the attributes start at
+  // the solid's own vertices and instance.
+  MeshAttributes(meshBuffer.Id(), static_cast<std::size_t>(d.firstVertex));
   CubeInstanceAttributes(meshInstanceBuffer.Id(), index);
-  glDrawElementsInstancedBaseVertex(GL_TRIANGLES, kMeshIndexCount, GL_UNSIGNED_SHORT, nullptr, 1,
-                                    d.firstVertex);
+  glDrawElementsInstanced(GL_TRIANGLES, kMeshIndexCount, GL_UNSIGNED_SHORT, nullptr, 1);
   ++stats.drawCalls;
 }
 
@@ -483,7 +515,7 @@ void TGLRenderer::TImpl::DrawOverlays(const TScreenRect& clip) {
   glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer.Id());
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  glBindSampler(0, nearestSampler);
+  glBindSampler(kPictureUnit, nearestSampler);
   for (std::size_t i = 0; i < d.batches.size(); ++i) {
     const TOverlayBatch& b = d.batches[i];
     if (!b.rect.Meets(clip)) continue;
@@ -515,26 +547,7 @@ void TGLRenderer::TImpl::DrawScene(const TScreenRect& clip, bool part) {
   }
   glDisable(GL_BLEND);
   if (d.hasCamera) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    // What lies wholly outside the rectangle being drawn is left out, here and among the
-    // overlays: the software rasteriser would shade its vertices only to clip them away, and
-    // it keeps a copy of the draw's state (tens of kilobytes) until the frame is drawn, so
-    // every draw left out of a rectangle lowers the memory that a frame of several rectangles
-    // holds at once.
-    glUseProgram(seaProgram);
-    glBindVertexArray(emptyVao);
-    glBindSampler(0, nearestSampler);
-    for (std::size_t i = 0; i < d.seas.size(); ++i) {
-      if (d.seas[i].rect.Meets(clip)) DrawSea(i);
-    }
-    glEnable(GL_CULL_FACE);
-    glUseProgram(litProgram);
-    glBindVertexArray(meshVao);
-    for (std::size_t i = 0; i < d.meshes.size(); ++i) {
-      if (d.meshes[i].rect.Meets(clip)) DrawMesh(i);
-    }
-    if (d.cubesRect.Meets(clip)) DrawCubes(cubeInstancedVao, d.cubes.size());
+    DrawSurfaces(clip);
     // Lines and the cubes at their nodes are seen where no surface is in front of them, but
     // leave the depth of the surfaces under them, which picking reads.
     glDepthMask(GL_FALSE);
@@ -548,6 +561,34 @@ void TGLRenderer::TImpl::DrawScene(const TScreenRect& clip, bool part) {
     glDepthMask(GL_TRUE);
   }
   DrawOverlays(clip);
+}
+
+// The opaque 3-D objects, the only draws that write depth: seas, solids and cubes. What lies
+// wholly outside the rectangle being drawn is left out, here and among the overlays: the software
+// rasteriser would shade its vertices only to clip them away, and it keeps a copy of the draw's
+// state (tens of kilobytes) until the frame is drawn, so every draw left out of a rectangle
+// lowers the memory that a frame of several rectangles holds at once.
+void TGLRenderer::TImpl::DrawSurfaces(const TScreenRect& clip) {
+  const TDrawData& d = *data;
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glUseProgram(seaProgram);
+  glBindVertexArray(emptyVao);
+  glActiveTexture(GL_TEXTURE0 + kSeaUnit);
+  glBindSampler(kSeaUnit, nearestSampler);
+  for (std::size_t i = 0; i < d.seas.size(); ++i) {
+    if (d.seas[i].rect.Meets(clip)) DrawSea(i);
+  }
+  glActiveTexture(GL_TEXTURE0 + kPictureUnit);
+  glBindSampler(kPictureUnit, nearestSampler);
+  glEnable(GL_CULL_FACE);
+  glUseProgram(litProgram);
+  glBindVertexArray(meshVao);
+  for (std::size_t i = 0; i < d.meshes.size(); ++i) {
+    if (d.meshes[i].rect.Meets(clip)) DrawMesh(i);
+  }
+  if (d.cubesRect.Meets(clip)) DrawCubes(cubeInstancedVao, d.cubes.size());
 }
 
 // ---- Damage over frames --------------------------------------------------------------------
@@ -575,9 +616,52 @@ bool TGLRenderer::TImpl::Gather(int bufferAge) {
   return true;
 }
 
+// The state every frame starts from, and a pick's drawing too.
+void TGLRenderer::TImpl::SetFrameState() {
+  glViewport(0, framebufferHeight - viewHeight, viewWidth, viewHeight);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  const glm::vec4& bg = data->background;
+  glClearColor(bg.r, bg.g, bg.b, bg.a);
+  gl::ClearDepth(1.0f);
+  glDepthFunc(GL_LESS);  // of two surfaces at the same depth, the one drawn first stays
+  glFrontFace(GL_CCW);
+  glCullFace(GL_BACK);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE0 + kPictureUnit);
+}
+
+// ---- Picking where the depth buffer cannot be read -----------------------------------------
+
+// The depth at view pixel (x, y) of the last frame, drawn again: the frame's surfaces (the only
+// draws that write depth) at the frame's viewport, scissored to the pixel, into a depth texture
+// of the frame's depth format, then read packed into colour. Rasterised as the frame was, the
+// pixel takes the same depth. The last frame's draw data must still be alive, as it is in the
+// viewer until the next frame is built. The frame's statistics are kept as they were.
+float TGLRenderer::TImpl::PackedDepthAt(int x, int y) {
+  const TRenderStats frameStats = stats;
+  // A frame that drew nothing sent nothing to the GPU: what it holds may be an older frame's.
+  if (uploadedFrame != frames) {
+    SetFrameState();
+    Upload();
+    WriteUniforms();
+    uploadedFrame = frames;
+  }
+  packedDepth.Begin(framebufferWidth, framebufferHeight, x, framebufferHeight - 1 - y);
+  SetFrameState();
+  uniforms.Bind(gl::kFrameBinding, frameBlock, sizeof(gl::TFrameBlock));
+  ClearRect();
+  if (data->hasCamera) DrawSurfaces(TScreenRect{x, y, x + 1, y + 1});
+  glBindVertexArray(0);
+  const float depth = packedDepth.Read();
+  stats = frameStats;
+  return depth;
+}
+
 // ---- The renderer --------------------------------------------------------------------------
 
-TGLRenderer::TGLRenderer(IProgramBinaries* binaries) : impl_(std::make_unique<TImpl>(binaries)) {
+TGLRenderer::TGLRenderer(IProgramBinaries* binaries, TGLDialect dialect)
+    : impl_(std::make_unique<TImpl>(binaries, dialect)) {
   impl_->rects.reserve(kMaxDamageRects + 1);
   impl_->sincePresent.rects.reserve(kMaxDamageRects + 1);
   for (auto& f : impl_->presents) f.rects.reserve(kMaxDamageRects + 1);
@@ -610,10 +694,12 @@ void TGLRenderer::Render(const TDrawData& data, int framebufferWidth, int frameb
   TImpl& r = *impl_;
   r.stats = TRenderStats{};
   r.data = &data;
+  ++r.frames;
   if (framebufferHeight != r.framebufferHeight) r.invalidated = true;
   r.Remember(data);
   r.viewWidth = data.viewWidth;
   r.viewHeight = data.viewHeight;
+  r.framebufferWidth = framebufferWidth;
   r.framebufferHeight = framebufferHeight;
   r.projection = data.projection;
   r.view = data.view;
@@ -626,19 +712,10 @@ void TGLRenderer::Render(const TDrawData& data, int framebufferWidth, int frameb
   // Nothing changed: the framebuffer still shows this very frame.
   if (part && r.rects.empty()) return;
 
-  glViewport(0, framebufferHeight - r.viewHeight, r.viewWidth, r.viewHeight);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  const glm::vec4& bg = data.background;
-  glClearColor(bg.r, bg.g, bg.b, bg.a);
-  glClearDepth(1.0);
-  glDepthFunc(GL_LESS);  // of two surfaces at the same depth, the one drawn first stays
-  glFrontFace(GL_CCW);
-  glCullFace(GL_BACK);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glActiveTexture(GL_TEXTURE0);
+  r.SetFrameState();
   r.Upload();
   r.WriteUniforms();
+  r.uploadedFrame = r.frames;
   if (!part) {
     // The whole framebuffer, also where it reaches beyond the view.
     glDisable(GL_SCISSOR_TEST);
@@ -659,11 +736,17 @@ void TGLRenderer::Render(const TDrawData& data, int framebufferWidth, int frameb
 }
 
 glm::vec3 TGLRenderer::PixelToWorld(int x, int y) const {
-  const TImpl& r = *impl_;
+  TImpl& r = *impl_;
   float depth = 1.0f;
   if (r.hasFrame && x >= 0 && y >= 0 && x < r.viewWidth && y < r.viewHeight) {
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(x, r.framebufferHeight - 1 - y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    if (r.dialect == TGLDialect::es) {
+      depth = r.PackedDepthAt(x, y);
+    } else {
+#if !VANTREL_GL_ES
+      glPixelStorei(GL_PACK_ALIGNMENT, 4);
+      glReadPixels(x, r.framebufferHeight - 1 - y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+#endif
+    }
   }
   return UnprojectPixel(r.projection, r.view, r.viewWidth, r.viewHeight, x, y, depth);
 }

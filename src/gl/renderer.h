@@ -1,10 +1,12 @@
-// The OpenGL 3.3 core backend of the renderer: uploads and draws a frame's draw data.
+// The OpenGL backend of the renderer, for desktop OpenGL 3.3 core and for OpenGL ES 3.0 (WebGL2):
+// uploads and draws a frame's draw data.
 #pragma once
 
 #include <glm/glm.hpp>
 #include <memory>
 
 #include "engine/draw_data.h"
+#include "gl/dialect.h"
 #include "gl/program_binaries.h"
 
 namespace vantrel {
@@ -27,16 +29,17 @@ struct TRenderStats {
 // cubes at their nodes (depth-tested, but writing no depth, so that the depth under any pixel is
 // that of the surfaces), then flames, then head-up texts and controls over everything. Where the
 // framebuffer holds an earlier frame, only the rectangles where the picture changed since that
-// frame are drawn again (colour and depth). Needs a current OpenGL 3.3 core context from
-// construction to destruction. Allocates nothing per frame once the scene has been drawn at its
-// largest.
+// frame are drawn again (colour and depth). Needs a current context from construction to
+// destruction: desktop OpenGL 3.3 core or later, or, where compiled by emscripten, OpenGL ES 3.0
+// (WebGL2). Allocates nothing per frame once the scene has been drawn at its largest.
 class TGLRenderer {
  public:
   // Builds shaders and static buffers; throws std::runtime_error when a shader does not build.
   // With a store of program binaries (kept for the renderer's construction only), programs
   // stored by an earlier run on the same driver are loaded instead of compiled, and those
-  // compiled are stored.
-  explicit TGLRenderer(IProgramBinaries* binaries = nullptr);
+  // compiled are stored. The dialect chooses the shaders' GLSL and how a pick reads the depth
+  // (TGLDialect); compiled against OpenGL ES, the renderer speaks es whatever is asked.
+  explicit TGLRenderer(IProgramBinaries* binaries = nullptr, TGLDialect dialect = kNativeGLDialect);
   ~TGLRenderer();
   TGLRenderer(const TGLRenderer&) = delete;
   TGLRenderer& operator=(const TGLRenderer&) = delete;
@@ -51,7 +54,9 @@ class TGLRenderer {
   // 0, nothing known (the frame is drawn whole); n, the frame shown by the present n presents
   // ago, or a frame drawn since into the same buffer (the damage of every frame drawn since that
   // present is drawn). A framebuffer that is never swapped (a framebuffer object) holds the last
-  // frame drawn: age 1, with Presented() after every frame.
+  // frame drawn: age 1, with Presented() after every frame. So does a WebGL2 canvas made with
+  // preserveDrawingBuffer: there, call Render(data, w, h, 1), then Presented() after each frame
+  // that the browser composites.
   void Render(const TDrawData& data, int framebufferWidth, int framebufferHeight, int bufferAge);
 
   // The frame drawn last was presented. Frames drawn and never presented (a picture saved, a
@@ -64,9 +69,11 @@ class TGLRenderer {
 
   bool HasFrame() const;
   // The world point of the nearest surface drawn at view pixel (x, y) (from the top-left, y
-  // down) of the last frame, read from the depth buffer of the current read framebuffer, which
-  // must still hold that frame. Where nothing was drawn, or outside the view, the point on the
-  // far plane along the pixel's ray.
+  // down) of the last frame. The desktop dialect reads it from the depth buffer of the current
+  // read framebuffer, which must still hold that frame; the es dialect draws the last frame's
+  // surfaces again at that pixel, into a depth texture of its own, so its draw data must still
+  // be alive. Where nothing was drawn, or outside the view, the point on the far plane along the
+  // pixel's ray.
   glm::vec3 PixelToWorld(int x, int y) const;
 
   const TRenderStats& LastFrameStats() const;

@@ -1,7 +1,20 @@
-// GLSL 3.30 sources of the renderer's programs (the version line is added when they are built).
+// GLSL sources of the renderer's programs, one text for both targets: a header line for the
+// dialect is put before them when they are built (kDesktopHeader, kEsHeader). The few places
+// where GLSL ES 3.00 lacks what GLSL 3.30 has test GL_ES, which every ES compiler defines.
 #pragma once
 
 namespace vantrel::gl {
+
+// Desktop OpenGL 3.3 core.
+inline constexpr const char* kDesktopHeader = "#version 330 core\n";
+// OpenGL ES 3.0 and WebGL2. Everything is high precision, as on the desktop; the same precision
+// in both stages also lets them share the uniform blocks.
+inline constexpr const char* kEsHeader =
+    "#version 300 es\n"
+    "precision highp float;\n"
+    "precision highp int;\n"
+    "precision highp sampler2D;\n"
+    "precision highp usampler2D;\n";
 
 // The uniforms of every program come from uniform blocks in one buffer that the renderer writes
 // once per frame: the frame's own block, then one record per draw. Values set with glUniform
@@ -34,16 +47,25 @@ vec2 QuadCorner(int i) {
 }
 )";
 
+// A picture's texel as it is drawn: a coverage picture (glyphs) holds one channel, the alpha of
+// a white pixel. Done here rather than by the texture's swizzle, which WebGL2 lacks.
+inline constexpr const char* kPictureTexel = R"(
+vec4 PictureTexel(sampler2D picture, vec2 uv, bool coverage) {
+  vec4 t = texture(picture, uv);
+  return coverage ? vec4(1.0, 1.0, 1.0, t.r) : t;
+}
+)";
+
 // Lit solids: cubes and frustums, lit per vertex by Shade, which is LitColor of the draw data
 // (engine/draw_data.h) term for term; the seas' samples are lit by LitColor itself, and the two
 // differ only in the material's ambient, uMaterialAmbient here, as kDefaultMaterialAmbient
 // explains. The model matrix, diffuse colour and pull come per instance, also for a solid drawn on
 // its own (one instance of its mesh). A texture is applied as a decal: its own colour wherever it
-// is opaque. An instance may be pulled towards the eye along its rays by a fraction of its
-// distance, as lines are (see below).
+// is opaque (a coverage picture as white where it covers). An instance may be pulled towards the
+// eye along its rays by a fraction of its distance, as lines are (see below).
 inline constexpr const char* kLitDrawBlock = R"(
 layout(std140) uniform LitDraw {
-  int uTextured;  // 1: apply the texture as a decal
+  int uTextured;  // 1: apply the texture as a decal; 2: the same, of a coverage picture
 };
 )";
 
@@ -90,7 +112,7 @@ out vec4 fragColor;
 void main() {
   vec4 c = vColor;
   if (uTextured != 0) {
-    vec4 t = texture(uTexture, vUv);
+    vec4 t = PictureTexel(uTexture, vUv, uTextured == 2);
     c.rgb = mix(c.rgb, t.rgb, t.a);
   }
   fragColor = c;
@@ -102,7 +124,9 @@ void main() {
 // grid cell and the triangle it lies in (each cell is split along its diagonal from sample
 // (i, j) to (i + 1, j + 1)) from its own coordinates in the sea's frame, and weighs the
 // triangle's three lit samples barycentrically. uLit holds uSamples.x x uSamples.y front
-// colours, then as many rows of back colours.
+// colours, then as many rows of back colours, as 16-bit integers (WebGL2 has no 16-bit
+// normalised textures): LitSample normalises them with the very multiplication by 1 / 65535 that
+// the driver's fetch of a normalised texture makes, so that the colours are the same.
 inline constexpr const char* kSeaDrawBlock = R"(
 layout(std140) uniform SeaDraw {
   mat4 uModel;
@@ -126,21 +150,25 @@ void main() {
 
 inline constexpr const char* kSeaFragmentShader = R"(
 in vec2 vLocal;
-uniform sampler2D uLit;
+uniform usampler2D uLit;
 out vec4 fragColor;
+
+vec4 LitSample(ivec2 p) {
+  return vec4(texelFetch(uLit, p, 0)) * (1.0 / 65535.0);
+}
 
 void main() {
   vec2 g = (vLocal - uOrigin) / uStep;
   ivec2 cell = clamp(ivec2(floor(g)), ivec2(0), uSamples - 2);
   vec2 f = clamp(g - vec2(cell), 0.0, 1.0);
   ivec2 p = ivec2(cell.x, cell.y + (gl_FrontFacing ? 0 : uSamples.y));
-  vec4 c00 = texelFetch(uLit, p, 0);
-  vec4 c11 = texelFetch(uLit, p + ivec2(1, 1), 0);
+  vec4 c00 = LitSample(p);
+  vec4 c11 = LitSample(p + ivec2(1, 1));
   if (f.y > f.x) {
-    vec4 c01 = texelFetch(uLit, p + ivec2(0, 1), 0);
+    vec4 c01 = LitSample(p + ivec2(0, 1));
     fragColor = (1.0 - f.y) * c00 + (f.y - f.x) * c01 + f.x * c11;
   } else {
-    vec4 c10 = texelFetch(uLit, p + ivec2(1, 0), 0);
+    vec4 c10 = LitSample(p + ivec2(1, 0));
     fragColor = (1.0 - f.x) * c00 + (f.x - f.y) * c10 + f.y * c11;
   }
 }
@@ -210,10 +238,16 @@ void main() {
 // bottom-right), snapped to whole pixels so that glyphs and skin tiles stay crisp with nearest
 // sampling. Texture coordinates are in pixels of the picture; a negative one marks a plain quad
 // that takes its colour only. An overlay covers its pixels whole.
+//
+// The distance from a segment's centre is interpolated linearly on the screen. GLSL ES has no
+// noperspective: there the vertex sends the distance multiplied by its w, and w, and the
+// fragment divides the one by the other, whose perspective-correct interpolations have the
+// same screen-linear quotient (to within rounding: lines' edges may differ by a level).
 inline constexpr const char* kScreenDrawBlock = R"(
 layout(std140) uniform ScreenDraw {
   vec2 uTextureSize;  // pixels of the overlay's picture
   int uScene;         // 1: line segments; 0: overlays
+  int uCoverage;      // 1: the overlay's picture is a coverage picture
 };
 )";
 
@@ -223,9 +257,22 @@ layout(location = 1) in vec4 aB;  // a segment's second end and pull; an overlay
 layout(location = 2) in vec4 aColor;
 out vec4 vColor;
 out vec2 vUv;
-noperspective out vec2 vOffset;  // pixels from a segment's middle: along, across
-flat out vec2 vHalf;             // half its length with its caps, half its width
+// Pixels from a segment's middle: along, across.
+#ifdef GL_ES
+out vec3 vOffsetW;  // times w, and w
+#else
+noperspective out vec2 vOffset;
+#endif
+flat out vec2 vHalf;  // half its length with its caps, half its width
 
+// Sends a vertex's offset, once gl_Position is set.
+void SetOffset(vec2 offset) {
+#ifdef GL_ES
+  vOffsetW = vec3(offset * gl_Position.w, gl_Position.w);
+#else
+  vOffset = offset;
+#endif
+}
 
 void Segment() {
   const float kNearW = 1e-4;
@@ -240,7 +287,7 @@ void Segment() {
   vUv = vec2(-1.0);
   if (c0.w < kNearW && c1.w < kNearW) {
     gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
-    vOffset = vec2(0.0);
+    SetOffset(vec2(0.0));
     vHalf = vec2(0.0);
     return;
   }
@@ -262,8 +309,8 @@ void Segment() {
   vec2 offsetPixels = (d * along + n * corner.y) * reach;
   c.xy += offsetPixels / halfView * c.w;
   vHalf = vec2(0.5 * len + halfWidth, halfWidth);
-  vOffset = vec2(along * (0.5 * len + reach), corner.y * reach);
   gl_Position = c;
+  SetOffset(vec2(along * (0.5 * len + reach), corner.y * reach));
 }
 
 void Overlay() {
@@ -272,7 +319,7 @@ void Overlay() {
   gl_Position = vec4(p.x / uViewport.x * 2.0 - 1.0, 1.0 - p.y / uViewport.y * 2.0, 0.0, 1.0);
   vUv = mix(aB.xy, aB.zw, corner);
   vColor = aColor;
-  vOffset = vec2(0.0);
+  SetOffset(vec2(0.0));
   vHalf = vec2(1e9);  // covered whole
 }
 
@@ -288,16 +335,45 @@ void main() {
 inline constexpr const char* kScreenFragmentShader = R"(
 in vec4 vColor;
 in vec2 vUv;
+#ifdef GL_ES
+in vec3 vOffsetW;
+#else
 noperspective in vec2 vOffset;
+#endif
 flat in vec2 vHalf;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 
 void main() {
+#ifdef GL_ES
+  vec2 offset = vOffsetW.xy / vOffsetW.z;
+#else
+  vec2 offset = vOffset;
+#endif
   // The share of the pixel (a unit box around its centre) that a segment covers, per axis.
-  vec2 coverage = clamp(vHalf + 0.5 - abs(vOffset), 0.0, 1.0);
-  vec4 t = vUv.x < 0.0 ? vec4(1.0) : texture(uTexture, vUv / uTextureSize);
+  vec2 coverage = clamp(vHalf + 0.5 - abs(offset), 0.0, 1.0);
+  vec4 t = vUv.x < 0.0 ? vec4(1.0) : PictureTexel(uTexture, vUv / uTextureSize, uCoverage != 0);
   fragColor = t * vec4(vColor.rgb, vColor.a * coverage.x * coverage.y);
+}
+)";
+
+// The depth of one pixel of a depth texture, copied into one pixel of an RGBA8 target as the
+// four bytes of its float, the most significant in red: each byte b is written as b / 255,
+// which the target stores as b again. One triangle covers the target.
+inline constexpr const char* kDepthPackVertexShader = R"(
+void main() {
+  gl_Position = vec4(vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 4.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kDepthPackFragmentShader = R"(
+uniform sampler2D uDepth;
+uniform ivec2 uPixel;
+out vec4 fragColor;
+
+void main() {
+  uint bits = floatBitsToUint(texelFetch(uDepth, uPixel, 0).r);
+  fragColor = vec4((uvec4(bits) >> uvec4(24u, 16u, 8u, 0u)) & 255u) / 255.0;
 }
 )";
 

@@ -22,14 +22,12 @@ GLuint TTextureCache::Get(const TPictureRef& picture, int& uploads) {
   glGenTextures(1, &entry.id);
   glBindTexture(GL_TEXTURE_2D, entry.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  // A coverage picture is one channel, read as white with that alpha.
+  // A coverage picture is one channel; the programs read it as white with that alpha
+  // (PictureTexel in gl/shaders.h).
   const bool coverage = picture.layout == TPixelLayout::coverage;
   const GLenum format = coverage ? GL_RED : GL_RGBA;
   glTexImage2D(GL_TEXTURE_2D, 0, coverage ? GL_R8 : GL_RGBA8, picture.width, picture.height, 0,
                format, GL_UNSIGNED_BYTE, picture.pixels);
-  const GLint white[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-  const GLint asStored[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, coverage ? white : asStored);
   // Filtering and wrapping come from the sampler objects bound at drawing; these parameters
   // only make the texture complete without mipmaps.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -1,13 +1,12 @@
 // Textures of the draw data's pictures, kept while frames draw them.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "engine/draw_data.h"
+#include "gl/gl_api.h"
 
 namespace vantrel::gl {
 

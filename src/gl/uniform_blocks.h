@@ -2,12 +2,12 @@
 // programs in shaders.h member for member, and the buffer that holds one frame's worth of them.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstddef>
 #include <cstring>
 #include <glm/glm.hpp>
 #include <vector>
+
+#include "gl/gl_api.h"
 
 namespace vantrel::gl {
 
@@ -32,7 +32,7 @@ struct TFrameBlock {
 static_assert(offsetof(TFrameBlock, eye) == 192 && offsetof(TFrameBlock, viewport) == 304);
 
 struct TLitDrawBlock {
-  int textured = 0;
+  int textured = 0;  // 0: no texture; 1: a decal; 2: a decal of a coverage picture
   int padding[3] = {};
 };
 
@@ -63,9 +63,9 @@ static_assert(offsetof(TFlameDrawBlock, time) == 44 && offsetof(TFlameDrawBlock,
 struct TScreenDrawBlock {
   glm::vec2 textureSize{1.0f};
   int scene = 0;
-  int padding = 0;
+  int coverage = 0;
 };
-static_assert(offsetof(TScreenDrawBlock, scene) == 8);
+static_assert(offsetof(TScreenDrawBlock, scene) == 8 && offsetof(TScreenDrawBlock, coverage) == 12);
 
 // One frame's blocks, gathered in memory, then sent in one upload before the frame draws:
 // writing a buffer that queued draws still read would make the driver wait for them.

@@ -2,10 +2,10 @@
 #include "scene/form_scene.h"
 
 #include <array>
+#include <system_error>
 
 #include "base/error_report.h"
 #include "base/program_paths.h"
-#include "engine/font_libraries.h"
 #include "scene/textures.h"
 
 namespace vantrel {
@@ -223,16 +223,16 @@ void SetUpFireEffect(TFormScene& s) {
 
 }  // namespace
 
-void BuildFormScene(TFormScene& s, TUiScale scale) {
+void BuildFormScene(TFormScene& s, TUiScale scale, const std::string& fontAtlasFolder) {
   s.UiScale = scale;
-  const auto font = [scale](int charHeight, bool bold) {
-    return std::make_unique<TGLWindowsBitmapFont>("MS Sans Serif", scale.FontPx(charHeight), bold);
-  };
-  s.GLWindowsBitmapFont1 = font(19, false);
-  s.CaptionFont1 = font(32, true);
-  s.cf2 = font(32, true);
-  s.WinFont2 = font(13, false);
-  s.WinFont = font(11, false);
+  std::unique_ptr<TGLWindowsBitmapFont>* const fonts[] = {&s.GLWindowsBitmapFont1, &s.CaptionFont1,
+                                                          &s.cf2, &s.WinFont2, &s.WinFont};
+  static_assert(std::size(fonts) == std::size(kFormFonts));
+  for (std::size_t i = 0; i < std::size(fonts); ++i) {
+    const TFormFont& f = kFormFonts[i];
+    *fonts[i] = std::make_unique<TGLWindowsBitmapFont>(f.face, scale.FontPx(f.charHeight), f.bold);
+    if (!fontAtlasFolder.empty()) (*fonts[i])->SetAtlasFolder(fontAtlasFolder);
+  }
   s.Gui.Scale = scale;
   s.Gui.SkinFileName = "data/GUI\\DefaultSkin.bmp";
   s.Gui.ReadsWorkingFolder = RunsBesideItsData("data");
@@ -280,7 +280,12 @@ TSceneResourceLoading::TSceneResourceLoading(TFormScene& s)
     : scene_(s), skinReport_(s.Gui.ErrorReport), fontReport_(s.WinFont->ErrorReport) {
   s.Gui.ErrorReport = &skinKept_;
   for (TGLWindowsBitmapFont* font : Fonts(s)) font->ErrorReport = &fontKept_;
-  thread_ = std::thread([&s] { LoadSceneResources(s); });
+  try {
+    thread_ = std::thread([&s] { LoadSceneResources(s); });
+  } catch (const std::system_error&) {
+    // No thread to be had (the browser build runs on one): the resources load here and now.
+    LoadSceneResources(s);
+  }
 }
 
 TSceneResourceLoading::~TSceneResourceLoading() {
@@ -288,8 +293,9 @@ TSceneResourceLoading::~TSceneResourceLoading() {
 }
 
 void TSceneResourceLoading::Finish() {
-  if (!thread_.joinable()) return;
-  thread_.join();
+  if (finished_) return;
+  finished_ = true;
+  if (thread_.joinable()) thread_.join();
   scene_.Gui.ErrorReport = skinReport_;
   for (TGLWindowsBitmapFont* font : Fonts(scene_)) font->ErrorReport = fontReport_;
   const auto pass = [](IErrorReport* to, const TKeptReports& kept) {

@@ -22,6 +22,22 @@ class TGLScene {
   TGLDummyCube Objects;
 };
 
+// A font the form draws with, its size on an ordinary screen (TUiScale::FontPx gives it at a
+// scale).
+struct TFormFont {
+  const char* face;
+  int charHeight;
+  bool bold;
+};
+// The form's fonts, in the order of TFormScene's members: GLWindowsBitmapFont1 (the menu's
+// buttons), CaptionFont1 (the score board, the battle's buttons), cf2 (the information text),
+// WinFont2 (the statistics) and WinFont.
+inline constexpr TFormFont kFormFonts[] = {{"MS Sans Serif", 19, false},
+                                           {"MS Sans Serif", 32, true},
+                                           {"MS Sans Serif", 32, true},
+                                           {"MS Sans Serif", 13, false},
+                                           {"MS Sans Serif", 11, false}};
+
 // Named objects of the scene, as the form refers to them. All pointers point into GLScene1's
 // tree, which owns the objects; the fonts, skin and fire manager are owned here.
 struct TFormScene {
@@ -90,8 +106,10 @@ struct TFormScene {
 };
 
 // Builds the whole tree with its settings, the controls, texts and fonts at `scale`. Handlers
-// are bound afterwards by the form.
-void BuildFormScene(TFormScene& scene, TUiScale scale = {});
+// are bound afterwards by the form. With a `fontAtlasFolder`, the fonts read their atlases from
+// the files there (tools/make_font_atlases.cpp makes them) and rasterise only those missing.
+void BuildFormScene(TFormScene& scene, TUiScale scale = {},
+                    const std::string& fontAtlasFolder = {});
 
 // Reads the skin picture, makes the pictures of the floor, the stone and the weapon, and
 // rasterises every font now, with the font libraries loaded once for all of them and let go of
@@ -105,7 +123,8 @@ void ReportSceneErrorsTo(TFormScene& scene, IErrorReport& errors);
 
 // LoadSceneResources on a thread of its own, beside the rest of the form's start-up. (The game
 // opens its window before the form, to learn the desktop's scale that the fonts' sizes need, so
-// today the thread overlaps only FormCreate.)
+// today the thread overlaps only FormCreate.) Where no thread can be started, as in the browser
+// build, the resources load in the constructor.
 // Nothing may touch the skin or the fonts until Finish, which waits for the thread and then
 // passes what could not be loaded to the reports ReportSceneErrorsTo set, on the calling thread.
 class TSceneResourceLoading {
@@ -130,6 +149,7 @@ class TSceneResourceLoading {
   IErrorReport* fontReport_;
   TKeptReports skinKept_;
   TKeptReports fontKept_;
+  bool finished_ = false;
   std::thread thread_;
 };
 

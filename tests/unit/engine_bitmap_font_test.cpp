@@ -7,6 +7,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/font_libraries.h"
+#include "engine/font_rasteriser.h"
 #include "form_fixture.h"
 
 namespace vantrel {
@@ -217,11 +218,11 @@ TEST(BitmapFont, FontsMadeTogetherKeepTheirGlyphsAndTheFontLibrariesGoAfterwards
   TGLWindowsBitmapFont regular("MS Sans Serif", 19, false);
   TGLWindowsBitmapFont bold("MS Sans Serif", 32, true);
   {
-    const TFontLibraries libraries;
-    ASSERT_TRUE(libraries.Ok()) << libraries.Why();
+    const TFontRasteriser rasteriser;
+    ASSERT_TRUE(rasteriser.Ok()) << rasteriser.Why();
     ASSERT_TRUE(Mapped("libfreetype.so"));
-    regular.Load(libraries);
-    bold.Load(libraries);
+    regular.Load(rasteriser);
+    bold.Load(rasteriser);
   }
   EXPECT_FALSE(Mapped("libfreetype.so"));
   EXPECT_FALSE(Mapped("libfontconfig.so"));

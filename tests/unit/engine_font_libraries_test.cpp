@@ -4,6 +4,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/font_libraries.h"
+#include "engine/font_rasteriser.h"
 
 namespace vantrel {
 namespace {
@@ -77,9 +78,9 @@ TEST(FontLibraries, LeaveFontconfigToItsOtherUsers) {
 
   TGLWindowsBitmapFont font("MS Sans Serif", 19, false);
   {
-    const TFontLibraries libraries;
-    ASSERT_TRUE(libraries.Ok()) << libraries.Why();
-    font.Load(libraries);
+    const TFontRasteriser rasteriser;
+    ASSERT_TRUE(rasteriser.Ok()) << rasteriser.Why();
+    font.Load(rasteriser);
   }
   EXPECT_GT(font.Atlas().Width, 1);
 
