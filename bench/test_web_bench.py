@@ -83,15 +83,14 @@ class Rows(unittest.TestCase):
     def test_rows_without_figures_say_missed(self):
         self.assertTrue(web_bench.startup_row("1280x720", "cold", [], [250.0])
                         .endswith("| nan | 2 | MISSED |"))
-        self.assertTrue(web_bench.frame_row("1280x720", "battle", [], [16.7], False)
+        self.assertTrue(web_bench.frame_row("1280x720", "battle", [], [16.7])
                         .endswith("| nan | 1.05 | MISSED |"))
 
-    def test_frame_row_paced_against_its_budget_unpaced_without(self):
-        paced = web_bench.frame_row("1920x1080", "menu", [16.7, 16.7, 33.4], [16.6, 16.7], False)
-        self.assertIn("| 16.70 / 33.40 ms | 16.65 / 16.70 ms | 1.00 | 1.05 | ok |", paced)
-        unpaced = web_bench.frame_row("1920x1080", "menu", [4.0, 4.0], [1.0], True)
-        self.assertTrue(unpaced.endswith("| 4.00 | |"), unpaced)
-        self.assertIn("unpaced", unpaced)
+    def test_frame_row_gives_medians_p90_ratio_and_verdict(self):
+        row = web_bench.frame_row("1920x1080", "menu", [16.7, 16.7, 33.4], [16.6, 16.7])
+        self.assertIn("| 16.70 / 33.40 ms | 16.65 / 16.70 ms | 1.00 | 1.05 | ok |", row)
+        row = web_bench.frame_row("1920x1080", "battle", [33.4, 33.4, 16.7], [16.7, 16.7])
+        self.assertTrue(row.endswith("| 2.00 | 1.05 | MISSED |"), row)
 
 
 if __name__ == "__main__":

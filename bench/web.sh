@@ -6,10 +6,8 @@
 # - start-up from navigation start to the first frame that shows the menu, beside the bare page's
 #   first cleared frame: a fresh browser profile per run (first visit) and the page loaded again
 #   in the same browser (warm cache), medians of RUNS runs alternating game and bare page;
-# - the median animation-frame interval in each view of the demo (`?demo`) beside the bare
-#   page's, sampled in the same browser just before and after each demo; then the same again with
-#   the frames freed from Chromium's 60 Hz pacing (no budget: the cost of a frame on the page's
-#   main thread, where the paced rows only tell whether the game keeps the pace).
+# - the median animation-frame interval in the menu and in each view of the demo (`?demo`)
+#   beside the bare page's, sampled in the same browser just before and after each demo.
 # At 1280x720 and 1920x1080. Builds the page into build-web/ (scripts/build-web.sh) unless a
 # folder that holds one is given.
 #   bench/web.sh [--quick] [PAGE_DIR]
@@ -19,11 +17,9 @@ cd "$root"
 
 runs=5
 demos=1
-unpaced=1
 if [ "${1:-}" = "--quick" ]; then
   shift
   runs=2
-  unpaced=0
 fi
 
 scripts/install-deps.sh --bench >&2
@@ -63,9 +59,3 @@ for size in 1280x720 1920x1080; do
   echo "Browser frames at $size (a whole demo)" >&2
   /usr/bin/python3 bench/web_bench.py frames "$page" bench/web "$size" "$demos"
 done
-if [ "$unpaced" = 1 ]; then
-  for size in 1280x720 1920x1080; do
-    echo "Browser frames at $size, unpaced (a whole demo)" >&2
-    /usr/bin/python3 bench/web_bench.py frames "$page" bench/web "$size" "$demos" --unpaced
-  done
-fi

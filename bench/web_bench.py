@@ -17,7 +17,7 @@ bench.sh's table:
   'vantrel-demo-game-over' (its last, 2.5 s into the game-over view).
 
   web_bench.py startup PAGE_DIR BARE_DIR SIZE RUNS
-  web_bench.py frames PAGE_DIR BARE_DIR SIZE RUNS [--unpaced]
+  web_bench.py frames PAGE_DIR BARE_DIR SIZE RUNS
 """
 
 import functools
@@ -50,8 +50,6 @@ SETTLE_SECONDS = 1.0
 POLL_SECONDS = 0.25
 # The longest a demo may take to reach its game-over mark.
 DEMO_SECONDS = 900.0
-# Chromium flags that free animation frames from the 60 Hz pacing.
-UNPACED_FLAGS = ["--disable-gpu-vsync", "--disable-frame-rate-limit"]
 
 # Records every animation frame's timestamp from the document's start on.
 RECORDER = """
@@ -112,14 +110,14 @@ class Browser:
     `seconds` is killed, with chromedriver: a page that swamps the renderer can leave the driver's
     calls waiting for ever, and the call waiting then fails."""
 
-    def __init__(self, size, extra_flags=(), seconds=120.0):
+    def __init__(self, size, seconds=120.0):
         self.profile = tempfile.mkdtemp(prefix="vantrel-web-bench-")
         self.watchdog = None
         width, height = size
         options = webdriver.ChromeOptions()
         for flag in ["--headless=new", "--no-sandbox", "--use-angle=swiftshader",
                      "--enable-unsafe-swiftshader", f"--window-size={width},{height}",
-                     f"--user-data-dir={self.profile}", *extra_flags]:
+                     f"--user-data-dir={self.profile}"]:
             options.add_argument(flag)
         self.driver = webdriver.Chrome(options=options)
         self.watchdog = threading.Timer(seconds, self.kill)
@@ -222,16 +220,13 @@ def startup_row(size_text, cache, game, bare):
             f" | {STARTUP_BUDGET:g} | {verdict(r, STARTUP_BUDGET)} |")
 
 
-def frame_row(size_text, view, game, bare, unpaced):
-    """The table's row of a view's frame intervals (ms) beside the bare page's. Unpaced frames
-    get no budget."""
+def frame_row(size_text, view, game, bare):
+    """The table's row of a view's frame intervals (ms) beside the bare page's."""
     g_med, b_med = median(game), median(bare)
     r = g_med / b_med if game and bare else float("nan")
-    pace = ", unpaced (no vsync, no frame-rate limit)" if unpaced else ""
-    budget = "| |" if unpaced else f"| {FRAME_BUDGET:g} | {verdict(r, FRAME_BUDGET)} |"
-    return (f"| browser frame interval, {view}{pace}, median / p90 ({len(game)} / {len(bare)} "
-            f"frames) | {size_text} | {g_med:.2f} / {p90(game):.2f} ms | {b_med:.2f} / "
-            f"{p90(bare):.2f} ms | {ratio_text(r)} {budget}")
+    return (f"| browser frame interval, {view}, median / p90 ({len(game)} / {len(bare)} frames) "
+            f"| {size_text} | {g_med:.2f} / {p90(game):.2f} ms | {b_med:.2f} / {p90(bare):.2f} "
+            f"ms | {ratio_text(r)} | {FRAME_BUDGET:g} | {verdict(r, FRAME_BUDGET)} |")
 
 
 def startup(page, bare, size, runs):
@@ -270,15 +265,14 @@ def sample_steady(browser, url, mark):
     return intervals(browser.frames(), start, start + STEADY_SECONDS * 1000.0)
 
 
-def frames(page, bare, size, runs, unpaced):
+def frames(page, bare, size, runs):
     game_url, bare_url = serve(page), serve(bare) + "bare.html"
-    flags = UNPACED_FLAGS if unpaced else []
     bare_intervals = []
     views = {view: [] for view in ["menu"] + [view[0] for view in VIEWS]}
     browser = None
     try:
         # Each run: a whole demo (at most DEMO_SECONDS) and three steady samples.
-        browser = Browser(size, flags, runs * (DEMO_SECONDS + 60.0))
+        browser = Browser(size, seconds=runs * (DEMO_SECONDS + 60.0))
         for _ in range(runs):
             bare_intervals += sample_steady(browser, bare_url, BARE_MARK)
             views["menu"] += sample_steady(browser, game_url, MENU_MARK)
@@ -294,7 +288,7 @@ def frames(page, bare, size, runs, unpaced):
         if browser is not None:
             browser.close()
     for view, game in views.items():
-        print(frame_row(f"{size[0]}x{size[1]}", view, game, bare_intervals, unpaced))
+        print(frame_row(f"{size[0]}x{size[1]}", view, game, bare_intervals))
 
 
 def main(argv):
@@ -306,7 +300,7 @@ def main(argv):
     if mode == "startup":
         startup(page, bare, size, runs)
     else:
-        frames(page, bare, size, runs, "--unpaced" in argv[6:])
+        frames(page, bare, size, runs)
     return 0
 
 
