@@ -16,6 +16,9 @@
 #   ./bench.sh            the full run (a few minutes)
 #   ./bench.sh --quick    fewer frames and runs, for a first look
 #   ./bench.sh --soak [MINUTES]   whole games on the real window instead (bench/soak.sh)
+#   ./bench.sh --web [--quick]    the browser build's rows only (bench/web.sh)
+# The full run ends with the browser build's rows (bench/web.sh): download size, start-up and
+# frame intervals in headless Chromium beside a bare WebGL2 page.
 set -euo pipefail
 # Frame times and start-up are measured unpaced: frames back to back, as where the display waits
 # for no retrace, so that a frame's cost is not hidden in the pacer's sleep. The idle rows unset it.
@@ -25,13 +28,32 @@ if [ "${1:-}" = "--soak" ]; then
   shift
   exec bench/soak.sh "$@"
 fi
+table_head() {
+  echo "| measure | size | game | bare | ratio | budget | |"
+  echo "|---|---|---|---|---|---|---|"
+}
+# The line under the table; RENDERERS names what drew the frames.
+machine_line() {
+  echo
+  echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(($(grep MemTotal /proc/meminfo | awk '{print $2}') / 1024 / 1024)) GB, $1, $(date -u +%Y-%m-%d)"
+}
+browser_renderer() { echo "Chromium $(chromium --version 2>/dev/null | awk '{print $2}') headless on SwiftShader"; }
+if [ "${1:-}" = "--web" ]; then
+  shift
+  table_head
+  bench/web.sh "$@"
+  machine_line "$(browser_renderer)"
+  exit 0
+fi
 root=$(pwd)
 
 frames=300
 slices=4
 runs=5
 game_runs=3
+web_args=()
 if [ "${1:-}" = "--quick" ]; then
+  web_args=(--quick)
   frames=60
   slices=2
   runs=2
@@ -92,8 +114,7 @@ done
 budget_of() { echo 1.5; }
 
 {
-  echo "| measure | size | game | bare | ratio | budget | |"
-  echo "|---|---|---|---|---|---|---|"
+  table_head
   while read -r name time unit; do
     case "$name" in
       *FrameLogic)
@@ -127,6 +148,6 @@ budget_of() { echo 1.5; }
   done <"$scratch/whole_games"
   env -u VANTREL_UNPACED bench/idle_cpu.sh build-bench 10
   bench/wayland.sh build-bench 10 "$runs"
+  bench/web.sh "${web_args[@]}"
 }
-echo
-echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(($(grep MemTotal /proc/meminfo | awk '{print $2}') / 1024 / 1024)) GB, $(cat "$scratch/renderer") under Xvfb, $(date -u +%Y-%m-%d)"
+machine_line "$(cat "$scratch/renderer") under Xvfb; the browser rows: $(browser_renderer)"

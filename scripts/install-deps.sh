@@ -25,13 +25,14 @@ if [ "${1:-}" = "--test" ]; then
     desktop-file-utils appstream groff-base man-db dpkg-dev fakeroot lintian
     weston libdecor-0-plugin-1-cairo)
 fi
-if [ "${1:-}" = "--web" ] || [ "${1:-}" = "--test" ]; then
+if [ "${1:-}" = "--web" ] || [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   # The browser build: Debian's emscripten (its optimiser needs acorn from Debian's node modules)
   # and a Python for the page's server.
   packages+=(emscripten node-acorn python3)
 fi
-if [ "${1:-}" = "--test" ]; then
-  # The browser tests: Chromium headless on its software WebGL2, driven through chromedriver.
+if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
+  # The browser tests and the browser's bench rows: Chromium headless on its software WebGL2,
+  # driven through chromedriver.
   packages+=(chromium chromium-driver python3-selenium)
 fi
 if [ "${1:-}" = "--bench" ]; then

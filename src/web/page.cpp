@@ -34,9 +34,10 @@ EM_JS(char*, PageParameterText, (const char* name), {
 });
 
 EM_JS(void, PageKeepCanvasPicture, (const char* name), {
+  const stage = UTF8ToString(name);
+  performance.mark("vantrel-demo-" + stage);
   window.vantrelCaptures = window.vantrelCaptures || {};
-  window.vantrelCaptures[UTF8ToString(name)] =
-      document.getElementById("canvas").toDataURL("image/png");
+  window.vantrelCaptures[stage] = document.getElementById("canvas").toDataURL("image/png");
 });
 // clang-format on
 

@@ -30,7 +30,8 @@ void MarkMenuShown();
 std::optional<std::string> PageParameter(const std::string& name);
 
 // Keeps the canvas's picture as it stands as a PNG data URL in window.vantrelCaptures[name], for
-// tests to read.
+// tests to read, after a performance mark "vantrel-demo-<name>": the bench finds the demo's views
+// in time by these marks, and leaves out the frame that made the picture.
 void KeepCanvasPicture(const std::string& name);
 
 }  // namespace vantrel
