@@ -264,8 +264,9 @@ def main(s):
 
         # Fire until a miss hands the turn over (or the game ends). Each shot is followed at
         # once by a click on another open cell: after a miss it lands during the computer's turn
-        # (which cannot end within the frame that took the miss, nor the next) and must be
-        # ignored; after a hit it is our next shot. Not behind a shot that may end the game.
+        # (at least three seconds of the game's clock, far longer than the two clicks take) and
+        # must be ignored; after a hit it is our next shot. Not behind a shot that may end the
+        # game.
         follow_up = None
         while True:
             if follow_up is not None:
