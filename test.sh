@@ -8,10 +8,11 @@
 #      nearly all of it waiting for the game's own clocks) starts at once, beside the rest;
 #   2. the sanitizer build (build-asan) starts at the same time at the lowest priority, then runs
 #      its tests and the fuzz targets (scripts/sanitized-tests.sh);
-#   3. the browser build (build-web) starts then too, at a low priority, and then the browser
-#      tests in Chromium headless (ctest label web);
+#   3. the browser build (build-web) starts then too, at a low priority;
 #   4. meanwhile the rest of the Release build, then all its other tests, several at a time (the
-#      end-to-end tests each have an Xvfb of their own).
+#      end-to-end tests each have an Xvfb of their own);
+#   5. then the browser tests in Chromium headless (ctest label web), one at a time, once the
+#      end-to-end tests no longer need the cores.
 # The output of the stages that run beside the others is printed when each ends.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -69,8 +70,8 @@ in_background "the whole game at the real pace" \
   ctest --test-dir build --output-on-failure -R "$real_pace_test"
 real_pace_pid=${background_pids[-1]}
 
-# The browser build (build-web, emscripten) at a low priority, then the browser tests.
-in_background "the browser build and its tests" scripts/web-tests.sh
+# The browser build (build-web, emscripten) at a low priority; its tests after the Release tests.
+in_background "the browser build" scripts/web-tests.sh --build
 web_pid=${background_pids[-1]}
 
 in_background "the sanitizer build, its tests and the fuzz targets" scripts/sanitized-tests.sh
@@ -81,7 +82,10 @@ stage_done "the Release build is done"
 ctest --test-dir build --output-on-failure -j$((2 * jobs)) -E "$real_pace_test" -LE web
 stage_done "the Release build's tests passed but the real-pace game and the browser's"
 
+finish "the browser build" "$web_pid"
+scripts/web-tests.sh --tests
+stage_done "the browser tests passed"
+
 finish "the whole game at the real pace" "$real_pace_pid"
-finish "the browser build and its tests" "$web_pid"
 finish "the sanitizer build, its tests and the fuzz targets" "$sanitized_pid"
 stage_done "All tests passed."
