@@ -14,7 +14,7 @@ void TForm1::GameOverStep() {
       errors_.Report(*message);
     }
   }
-  txtInfo->Position.x = static_cast<float>(GLSceneViewer.Width) / 2 - UiScale.Px(200);
+  txtInfo->Position.x = static_cast<float>(GLSceneViewer.Width) / 2 - UiScale().Px(200);
   txtInfo->Position.y = static_cast<float>(GLSceneViewer.Height) / 2;
   txtInfo->Visible = true;
 }

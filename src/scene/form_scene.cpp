@@ -137,12 +137,12 @@ void BuildComputerSea(TFormScene& s) {
 void BuildBottomPanel(TFormScene& s) {
   s.nmDn = AddControl<TGLPanel>(*s.pLayingCube, "nmDn", {0, 410}, {640, 105}, s.Gui, "panel");
   s.txtInfo = s.nmDn->AddNewChild<TGLHUDText>("txtInfo");
-  s.txtInfo->Position = {s.UiScale.Px(350), s.UiScale.Px(10), 0};
+  s.txtInfo->Position = {s.UiScale().Px(350), s.UiScale().Px(10), 0};
   s.txtInfo->BitmapFont = s.cf2.get();
   s.txtInfo->Text = "Place Your Ships!";
   s.txtInfo->ModulateColor = {1, 0, 0, 1};
   s.txtStats = s.nmDn->AddNewChild<TGLHUDText>("txtStats");
-  s.txtStats->Position = {s.UiScale.Px(10), s.UiScale.Px(0), 0};
+  s.txtStats->Position = {s.UiScale().Px(10), s.UiScale().Px(0), 0};
   s.txtStats->BitmapFont = s.WinFont2.get();
   s.txtStats->Text = "Place your Ships!";
   s.txtStats->ModulateColor = {0.439216f, 0.858824f, 0.576471f, 1};
@@ -224,7 +224,7 @@ void SetUpFireEffect(TFormScene& s) {
 }  // namespace
 
 void BuildFormScene(TFormScene& s, TUiScale scale, const TFontAtlasFolders& fontAtlases) {
-  s.UiScale = scale;
+  s.Gui.Scale = scale;
   std::unique_ptr<TGLWindowsBitmapFont>* const fonts[] = {&s.GLWindowsBitmapFont1, &s.CaptionFont1,
                                                           &s.cf2, &s.WinFont2, &s.WinFont};
   static_assert(std::size(fonts) == std::size(kFormFonts));
@@ -234,7 +234,6 @@ void BuildFormScene(TFormScene& s, TUiScale scale, const TFontAtlasFolders& font
     (*fonts[i])->SetAtlasFolder(fontAtlases.prebuilt);
     (*fonts[i])->SetAtlasCache(fontAtlases.cache);
   }
-  s.Gui.Scale = scale;
   s.Gui.SkinFileName = "data/GUI\\DefaultSkin.bmp";
   s.Gui.ReadsWorkingFolder = RunsBesideItsData("data");
   AddDefaultSkinComponents(s.Gui);

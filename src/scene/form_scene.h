@@ -42,8 +42,9 @@ inline constexpr TFormFont kFormFonts[] = {{"MS Sans Serif", 19, false},
 // tree, which owns the objects; the fonts, skin and fire manager are owned here.
 struct TFormScene {
   TGLScene GLScene1;
-  // How much larger than on an ordinary screen the controls, texts and fonts are.
-  TUiScale UiScale;
+  // How much larger than on an ordinary screen the controls, texts and fonts are: the skin's
+  // scale, kept there alone so that the controls and the texts placed beside them cannot differ.
+  TUiScale UiScale() const { return Gui.Scale; }
 
   // Lettering and skin of the on-screen controls.
   std::unique_ptr<TGLWindowsBitmapFont> GLWindowsBitmapFont1;

@@ -13,7 +13,7 @@ void Cover(TGLBaseControl& c, const TGLBaseControl& like) {
 }  // namespace
 
 void LayOutControls(TFormScene& s, float w, float h) {
-  const TUiScale& px = s.UiScale;
+  const TUiScale px = s.UiScale();
   s.GLPanel1->SetWidth(w);
   s.GLPanel1->SetHeight(h);
   s.NewGame->SetTop(h / 2 - s.Scores->Height() / 2 - px.Px(50));

@@ -7,6 +7,7 @@
 
 #include "sdl/dialog_program.h"
 #include "sdl/video_driver_choice.h"
+#include "sdl/window_error_box.h"
 
 namespace vantrel {
 namespace {
@@ -49,22 +50,28 @@ void TApplicationErrorReport::Report(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
   std::fflush(stderr);
   if (!ShowMessageBox || !DisplayNamed()) return;
-  const std::string boxText = WrappedForBox(text, kBoxLineWidth);
-  bool shown = false;
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-    // With the game's window as parent SDL uses that window's own system for the box instead of
-    // trying others first (an external dialog program that may not be installed).
-    shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_.c_str(), boxText.c_str(),
-                                     SDL_GL_GetCurrentWindow()) == 0;
-  } else {
-    // A failure before the window stood or after it was taken down (no OpenGL on the display,
-    // say) still reaches the player: a box without a parent needs only the display.
-    shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_.c_str(), boxText.c_str(),
-                                     nullptr) == 0;
+  // The game's own window, where it stands and can draw the box, wraps the text to its width.
+  if (IWindowErrorBox* box = CurrentWindowErrorBox();
+      box != nullptr && box->ShowError(title_, text)) {
+    return;
   }
-  // On Wayland SDL's box is zenity's; a KDE desktop has kdialog instead. Where neither is
-  // installed, the line on standard error stands alone.
-  if (!shown) (void)ShowErrorWithDialogProgram(title_, text);
+  // On Wayland SDL's box is zenity run by SDL, which takes zenity's 1 for a box shown also when
+  // GTK could not open the display: the dialog programs, judged here, come first there.
+  const bool wayland = EnvironmentSets("WAYLAND_DISPLAY");
+  if (wayland && ShowErrorWithDialogProgram(title_, text)) return;
+  const std::string boxText = WrappedForBox(text, kBoxLineWidth);
+  // With the game's window as parent SDL uses that window's own system for the box instead of
+  // trying others first; a failure before the window stood or after it was taken down (no
+  // OpenGL on the display, say) still reaches the player: a box without a parent needs only the
+  // display.
+  SDL_Window* parent = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GL_GetCurrentWindow() : nullptr;
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_.c_str(), boxText.c_str(), parent) ==
+      0) {
+    return;
+  }
+  // An X11 desktop without SDL's box (no X server reachable after all): zenity or kdialog. Where
+  // neither is installed, the line on standard error stands alone.
+  if (!wayland) (void)ShowErrorWithDialogProgram(title_, text);
 }
 
 }  // namespace vantrel

@@ -8,10 +8,13 @@
 
 namespace vantrel {
 
-// Writes "title: message." to standard error and, where a display is available, shows it in a
-// modal message box with an error icon and the title as caption: over the game's window while
-// the video system is up, else without a parent whenever the environment names a display; where
-// SDL cannot show the box (on Wayland without zenity), through kdialog if it is installed.
+// Writes "title: message." to standard error and, where a display is available, shows it to the
+// player in a modal box and waits until it is dismissed: drawn in the game's own window where one
+// stands and can draw it (CurrentWindowErrorBox: on Wayland); otherwise SDL's message box with an
+// error icon and the title as caption, over the game's window while the video system is up, else
+// without a parent; where SDL's box cannot be shown, or on Wayland before it (SDL's box there is
+// zenity, misjudged), zenity or kdialog where installed. Before any window stands (no display,
+// no OpenGL) the chain alone serves.
 class TApplicationErrorReport final : public IErrorReport {
  public:
   explicit TApplicationErrorReport(std::string title) : title_(std::move(title)) {}

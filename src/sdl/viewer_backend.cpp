@@ -16,7 +16,9 @@
 #include <string>
 #include <thread>
 
+#include "engine/bitmap_font.h"
 #include "engine/draw_data.h"
+#include "engine/font_rasteriser.h"
 #include "engine/key_codes.h"
 #include "gl/renderer.h"
 #include "sdl/desktop_scale.h"
@@ -181,6 +183,7 @@ void TSdlViewerBackend::SetProgramBinaryFolder(std::string folder) {
 }
 
 TSdlViewerBackend::~TSdlViewerBackend() {
+  if (CurrentWindowErrorBox() == this) SetWindowErrorBox(nullptr);
   if (window_.IsOpen()) {
     window_.MakeCurrent();
     renderer_.reset();
@@ -275,6 +278,7 @@ void TSdlViewerBackend::EnsureWindow() {
   // not with frames of its own before it: until then every frame is drawn whole.
   keepsFrame_ = false;
   keepTested_ = ageSource_ != TBufferAgeSource::probe;
+  SetWindowErrorBox(this);
 }
 
 TUiScale TSdlViewerBackend::UiScale(std::optional<TUiScale> asked) {
@@ -287,7 +291,8 @@ TUiScale TSdlViewerBackend::UiScale(std::optional<TUiScale> asked) {
   if (ww > 0) sources.pixelsPerWindowUnit = static_cast<double>(dw) / ww;
   sources.gdkScale = std::getenv("GDK_SCALE");
   sources.xftDpi = XftDpiFromResources(WindowXResources(window_.Window()));
-  return ChooseUiScale(sources);
+  uiScale_ = ChooseUiScale(sources);
+  return uiScale_;
 }
 
 void TSdlViewerBackend::ToPixels(int& x, int& y) const {
@@ -481,6 +486,33 @@ glm::vec3 TSdlViewerBackend::PixelToWorld(TGLFullScreenViewer& viewer, int x, in
   }
   window_.MakeCurrent();
   return renderer_->PixelToWorld(x, y);
+}
+
+}  // namespace vantrel
+
+namespace vantrel {
+
+bool TSdlViewerBackend::ShowError(const std::string& title, const std::string& text) {
+  // SDL's box on X11 draws with Xlib alone; on Wayland it would need zenity.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  // The window stands from the scale's choice on, before the form is made and shown (a missing
+  // skin is reported then); one the viewer hid shows nothing.
+  if (!window_.IsOpen() || renderer_ == nullptr || driver == nullptr ||
+      std::strcmp(driver, "wayland") != 0 ||
+      (SDL_GetWindowFlags(window_.Window()) & SDL_WINDOW_HIDDEN) != 0) {
+    return false;
+  }
+  if (boxFont_ == nullptr) {
+    // The menu buttons' face and size: where the form's fonts load, so does this one.
+    boxFont_ = std::make_unique<TGLWindowsBitmapFont>("MS Sans Serif", uiScale_.FontPx(19), false);
+    const TFontRasteriser rasteriser;
+    boxFontFailure_ = boxFont_->LoadUnreported(rasteriser);
+  }
+  if (!boxFontFailure_.empty()) return false;
+  RunWindowErrorBox(window_, *renderer_, uiScale_, *boxFont_, title, text);
+  renderer_->Invalidate();
+  pacer_.Restart();
+  return true;
 }
 
 }  // namespace vantrel

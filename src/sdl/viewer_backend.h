@@ -14,10 +14,12 @@
 #include "sdl/frame_pacer.h"
 #include "sdl/present_stall.h"
 #include "sdl/window.h"
+#include "sdl/window_error_box.h"
 
 namespace vantrel {
 
 class TGLRenderer;
+class TGLWindowsBitmapFont;
 class IProgramBinaries;
 
 // Which driver extension tells the age of the window's back buffer (`probe`: none does; the first
@@ -45,7 +47,11 @@ enum class TBufferAgeSource : std::uint8_t { probe, glx, egl };
 // running. On Wayland, which says nothing of minimised windows, stalled presents tell it
 // (TPresentStall). F11 switches between window and full screen; a change of size reaches the
 // viewer's OnResize.
-class TSdlViewerBackend final : public IViewerBackend {
+// While its window is shown on Wayland, it is the process's error box (IWindowErrorBox): the
+// player's errors are drawn in the window (RunWindowErrorBox) at the scale chosen by UiScale, with
+// a font of its own made at the first error. On X11 SDL's own box is shown instead (it needs no
+// other program there).
+class TSdlViewerBackend final : public IViewerBackend, public IWindowErrorBox {
  public:
   // allowOffscreenDriver: accept the offscreen driver (in-process render tests and benchmarks).
   // glMajor.glMinor: the core profile version asked for.
@@ -74,6 +80,7 @@ class TSdlViewerBackend final : public IViewerBackend {
   void PumpEvents(TGLFullScreenViewer& viewer) override;
   void Present() override;
   glm::vec3 PixelToWorld(TGLFullScreenViewer& viewer, int x, int y) override;
+  bool ShowError(const std::string& title, const std::string& text) override;
 
   // The renderer while the window is open (tests read its frame statistics), else nullptr.
   TGLRenderer* Renderer() { return renderer_.get(); }
@@ -136,6 +143,9 @@ class TSdlViewerBackend final : public IViewerBackend {
   std::unique_ptr<IProgramBinaries> programBinaries_;
   std::unique_ptr<TGLRenderer> renderer_;
   std::uint32_t heldButtons_ = 0;  // ssLeft | ssRight | ssMiddle, as the events report them
+  TUiScale uiScale_;               // as UiScale chose it
+  std::unique_ptr<TGLWindowsBitmapFont> boxFont_;
+  std::string boxFontFailure_;  // why the error box's font could not be made
 };
 
 }  // namespace vantrel

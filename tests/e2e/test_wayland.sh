@@ -3,7 +3,8 @@
 # fontconfig with the game's fonts): the game says it got SDL's Wayland driver, shows the menu as
 # on X11 and quits from it; the demo plays to its end and its pictures are those of the X11
 # demo; where Wayland cannot give the window its OpenGL context, the game opens on the session's
-# X server instead.
+# X server instead; the player's errors are shown in a box in the game's window, and before the
+# window stands by the desktop's dialog programs.
 source "$(dirname "$0")/lib.sh"
 start_xvfb 1024 768
 start_weston
@@ -75,23 +76,81 @@ xdotool key Escape
 wait_for_exit; code=$EXIT_CODE
 [ "$code" -eq 0 ] || fail "Escape ended the game on X11 with code $code"
 
-# The missing skin reported on Wayland where zenity fails (SDL's box there is zenity's): kdialog
-# shows it, the message given as one argument, with no shell between. Then the game plays on.
+# The bounding box "WxH+X+Y" of a picture's pixels of colour "r,g,b" (within 2%), in the
+# rectangle WxH+X+Y where one is given (the pointer, which weston draws into the picture, has
+# pixels of many greys); "0x0+0+0" when there are none.
+colour_box() {
+  local box
+  box=$(convert "$1" -crop "${3:-${SCREEN_W}x${SCREEN_H}+0+0}" -fuzz 2% -fill black \
+    +opaque "rgb($2)" -fill white -opaque "rgb($2)" -format '%@' info: 2>/dev/null) || true
+  local w h x y cx cy
+  IFS='x+' read -r w h x y <<<"$box"
+  IFS='x+' read -r _ _ cx cy <<<"${3:-0x0+0+0}"
+  [ -n "$w" ] && [ "$w" -gt 0 ] && [ "$w" -lt "$SCREEN_W" ] || { echo "0x0+0+0"; return; }
+  echo "${w}x${h}+$((x + cx))+$((y + cy))"
+}
+# The error box drawn in the game's window: a navy caption bar at least 400 pixels wide over a
+# silver panel as wide, with the message's black letters and an "OK" button of light grey on it.
+# Sets PANEL to the rectangle below the caption bar.
+error_box_shown() {
+  local w h x y
+  IFS='x+' read -r w h x y <<<"$(colour_box "$1" "0,0,128")"
+  [ "$w" -ge 400 ] && [ "$h" -ge 15 ] || return 1
+  PANEL="${w}x$((SCREEN_H - y - h))+$x+$((y + h))"
+  IFS='x+' read -r w h x y <<<"$PANEL"
+  [ "$(count_colour "$1" "$x" "$y" "$w" "$h" "191 191 191" 5)" -gt 10000 ] || return 1
+  [ "$(count_colour "$1" "$x" "$y" "$w" "$h" "0 0 0" 60)" -gt 150 ] || return 1
+  [ "$(colour_box "$1" "224,224,224" "$PANEL")" != "0x0+0+0" ]
+}
+error_box_gone() { ! error_box_shown "$1"; }
+
+# On Wayland the player's errors are drawn in the game's own window, no other program needed
+# (none is on the PATH): the missing skin (reported once the window stands, before the menu),
+# then the high scores that cannot be read (score.txt is a folder), each dismissed, the first
+# with Return and the second with a click on OK. The game plays on after both.
+rm "$WORK_DIR/game/data/GUI/DefaultSkin.bmp"
+rm -f "$WORK_DIR/game/score.txt"
+mkdir "$WORK_DIR/game/score.txt"
+GAME_ENV=("${wayland_only[@]}" PATH="/nonexistent")
+start_game
+wait_for_picture "the missing skin in the game's window" 30 error-box error_box_shown
+grep -q "^Vantrel: Could not open file: data/GUI" "$WORK_DIR/game.err" ||
+  fail "the missing skin was not reported on standard error"
+xdotool key Return
+wait_for_picture "the box to go after Return" 10 after-return error_box_gone
+click_until "the high scores' error in the game's window" 20 459 409 error_box_shown
+# The pointer away from the box, which weston draws into the picture in many greys.
+xdotool mousemove $((SCREEN_W - 10)) 10
+wait_for_picture "the box with the pointer away" 10 pointer-away error_box_shown
+IFS='x+' read -r w h x y <<<"$(colour_box "$SHOT" "224,224,224" "$PANEL")"
+click $((x + w / 2)) $((y + h / 2))
+wait_for_picture "the box to go after a click on OK" 10 after-ok error_box_gone
+click_until "the placement screen after both reports" 20 459 334 status_text
+reports=$(grep "^Vantrel: " "$WORK_DIR/game.err" | grep -vc "^Vantrel: video driver" || true)
+[ "$reports" -eq 2 ] || fail "$reports reports on standard error, not 2"
+xdotool key Escape
+wait_for_exit; code=$EXIT_CODE
+[ "$code" -eq 0 ] || fail "Escape ended the game with code $code after the reports"
+
+# Before a window stands (there is no display 7 to open it on) the desktop's dialog programs
+# show the error. A zenity that GTK ended with 1 for want of a display showed nothing: kdialog
+# comes next, given the message as one argument, with no shell between.
 mkdir -p "$WORK_DIR/bin"
-printf '#!/bin/sh\nexit 255\n' >"$WORK_DIR/bin/zenity"
+printf '#!/bin/sh\necho "Gtk-WARNING **: cannot open display: " >&2\nexit 1\n' \
+  >"$WORK_DIR/bin/zenity"
 cat >"$WORK_DIR/bin/kdialog" <<EOF
 #!/bin/sh
 printf '%s\n' "\$@" >"$WORK_DIR/kdialog.args"
 EOF
 chmod +x "$WORK_DIR/bin/zenity" "$WORK_DIR/bin/kdialog"
-rm "$WORK_DIR/game/data/GUI/DefaultSkin.bmp"
 GAME_ENV=("${wayland_only[@]}" PATH="$WORK_DIR/bin:$PATH")
-start_game
-wait_until "kdialog" 30 test -s "$WORK_DIR/kdialog.args"
-message=$(sed -n 's/^Vantrel: \(Could not open file: .*\)$/\1/p' "$WORK_DIR/game.err")
-[ -n "$message" ] || fail "the missing skin was not reported on standard error"
+start_game --display=7
+wait_for_exit 30 "the game to end without its display"; code=$EXIT_CODE
+[ "$code" -eq 1 ] || fail "the game without its display ended with code $code"
+message=$(sed -n 's/^Vantrel: \(There is no display 7.*\)$/\1/p' "$WORK_DIR/game.err")
+[ -n "$message" ] || fail "the missing display was not reported on standard error"
+[ -s "$WORK_DIR/kdialog.args" ] || fail "kdialog was not run after zenity could not open a display"
 printf -- '--title\nVantrel\n--error\n%s\n' "$message" >"$WORK_DIR/expected.args"
 cmp -s "$WORK_DIR/kdialog.args" "$WORK_DIR/expected.args" ||
   fail "kdialog was given: $(cat "$WORK_DIR/kdialog.args")"
-click_until "the placement screen after the report" 20 459 334 status_text
 echo "ok"
