@@ -1,0 +1,154 @@
+// The error box in the game's window: its lines wrapped to the box, what answers it and what is
+// left for the game, and its picture.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/bitmap_font.h"
+#include "engine/font_rasteriser.h"
+#include "render_fixture.h"
+#include "sdl/error_box_layout.h"
+#include "sdl/window_error_box.h"
+
+namespace vantrel::test_support {
+namespace {
+
+TEST(ErrorBoxLines, WholeWordsFillEachLineAndTheTextsOwnBreaksStay) {
+  // 10 pixels a character.
+  const auto measure = [](std::string_view s) { return 10.0f * static_cast<float>(s.size()); };
+  struct TCase {
+    const char* text;
+    float width;
+    std::vector<std::string> lines;
+  };
+  const TCase cases[] = {
+      {"short line", 200, {"short line"}},
+      {"aaa bbb ccc ddd", 70, {"aaa bbb", "ccc ddd"}},
+      {"aaa bbb ccc ddd", 69, {"aaa", "bbb", "ccc", "ddd"}},
+      {"one\ntwo three four", 90, {"one", "two three", "four"}},
+      {"averyveryverylongword and more", 80, {"averyveryverylongword", "and more"}},
+      {"first\n\nthird", 200, {"first", "", "third"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(WrappedLines(c.text, c.width, measure), c.lines);
+  }
+}
+
+class WindowErrorBoxTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    const TFontRasteriser rasteriser;
+    ASSERT_EQ(font_.LoadUnreported(rasteriser), "");
+    backend_->DrawableSize(width_, height_);
+    layout_ = LayOutErrorBox(width_, height_, TUiScale(), font_, kText);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+
+  static void Push(Uint32 type, SDL_Keycode key = SDLK_UNKNOWN, int x = 0, int y = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_KEYDOWN || type == SDL_KEYUP) e.key.keysym.sym = key;
+    if (type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP) {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+  }
+
+  // Runs the box over the events queued, followed by a marker for the game and, should the box
+  // not end before it, a request to close that ends it. The events left after the box, but for
+  // the window's own.
+  std::vector<Uint32> LeftForTheGame() {
+    Push(SDL_USEREVENT);
+    Push(SDL_QUIT);
+    RunWindowErrorBox(backend_->Window(), *backend_->Renderer(), TUiScale(), font_, "Vantrel",
+                      kText);
+    std::vector<Uint32> left;
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+      if (e.type != SDL_WINDOWEVENT) left.push_back(e.type);
+    }
+    return left;
+  }
+
+  static constexpr const char* kText = "The high scores cannot be read: a long line of words.";
+  TGLWindowsBitmapFont font_{"MS Sans Serif", 19, false};
+  int width_ = 0, height_ = 0;
+  TErrorBoxLayout layout_;
+};
+
+TEST_F(WindowErrorBoxTest, AKeyPressedAndReleasedInTheBoxAnswersIt) {
+  for (const SDL_Keycode key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_ESCAPE}) {
+    SCOPED_TRACE(key);
+    // The release of the key that led to the error, and other keys, do not.
+    Push(SDL_KEYUP, key);
+    Push(SDL_KEYDOWN, SDLK_a);
+    Push(SDL_KEYUP, SDLK_a);
+    Push(SDL_KEYDOWN, key);
+    Push(SDL_KEYUP, key);
+    EXPECT_EQ(LeftForTheGame(), (std::vector<Uint32>{SDL_USEREVENT, SDL_QUIT}));
+  }
+}
+
+TEST_F(WindowErrorBoxTest, AClickOnOkAnswersItAndOtherClicksDoNot) {
+  const TScreenRect& ok = layout_.button;
+  ASSERT_FALSE(ok.Empty());
+  const int cx = (ok.x0 + ok.x1) / 2, cy = (ok.y0 + ok.y1) / 2;
+  // Pressed beside the button and released on it; pressed on it and released beside it; a
+  // click just outside each edge.
+  Push(SDL_MOUSEBUTTONDOWN, SDLK_UNKNOWN, ok.x0 - 1, cy);
+  Push(SDL_MOUSEBUTTONUP, SDLK_UNKNOWN, cx, cy);
+  Push(SDL_MOUSEBUTTONDOWN, SDLK_UNKNOWN, cx, cy);
+  Push(SDL_MOUSEBUTTONUP, SDLK_UNKNOWN, cx, ok.y1);
+  for (const glm::ivec2 p : {glm::ivec2(ok.x0 - 1, cy), glm::ivec2(ok.x1, cy),
+                             glm::ivec2(cx, ok.y0 - 1), glm::ivec2(cx, ok.y1)}) {
+    Push(SDL_MOUSEBUTTONDOWN, SDLK_UNKNOWN, p.x, p.y);
+    Push(SDL_MOUSEBUTTONUP, SDLK_UNKNOWN, p.x, p.y);
+  }
+  Push(SDL_MOUSEBUTTONDOWN, SDLK_UNKNOWN, ok.x0, ok.y1 - 1);
+  Push(SDL_MOUSEBUTTONUP, SDLK_UNKNOWN, ok.x1 - 1, ok.y0);
+  EXPECT_EQ(LeftForTheGame(), (std::vector<Uint32>{SDL_USEREVENT, SDL_QUIT}));
+}
+
+TEST_F(WindowErrorBoxTest, ClosingTheWindowAnswersIt) {
+  Push(SDL_QUIT);
+  EXPECT_EQ(LeftForTheGame(), (std::vector<Uint32>{SDL_USEREVENT, SDL_QUIT}));
+}
+
+TEST_F(WindowErrorBoxTest, TheBoxStandsCentredOverABackdropWithItsMessageInside) {
+  Push(SDL_QUIT);
+  (void)LeftForTheGame();
+  // The offscreen driver's back buffer keeps the frame presented last.
+  const TFrame f = ReadBack();
+  const TScreenRect& p = layout_.panel;
+  // 520 pixels wide at scale 1, centred; the button centred below the text.
+  EXPECT_EQ(p.x1 - p.x0, 520);
+  EXPECT_EQ(p.x0, (width_ - 520) / 2);
+  EXPECT_EQ((layout_.button.x0 + layout_.button.x1) / 2, width_ / 2);
+  EXPECT_TRUE(f.Is(5, 5, Bytes(kErrorBackdrop)));
+  EXPECT_TRUE(f.Is(p.x0 + 2, p.y1 - 3, Bytes(kErrorPanel)));
+  EXPECT_TRUE(f.Is(p.x0 + 30, p.y0 + 3, Bytes(kErrorCaption)));
+  EXPECT_TRUE(f.Is(layout_.button.x0 + 3, layout_.button.y0 + 3, Bytes(kErrorButton)));
+  // The message's letters, all of them on the panel, in lines that fit inside it.
+  int ink = 0;
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      if (!f.Is(x, y, Bytes(kErrorText), 20)) continue;
+      EXPECT_TRUE(x > p.x0 && x < p.x1 - 1 && y > p.y0 && y < p.y1 - 1) << x << "," << y;
+      ++ink;
+    }
+  }
+  EXPECT_GT(ink, 200);
+  for (const std::string& line : layout_.lines) {
+    EXPECT_LE(font_.TextExtent(line).x, 520.0f - 32.0f) << line;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::test_support
