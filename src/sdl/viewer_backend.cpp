@@ -252,9 +252,14 @@ void TSdlViewerBackend::TakeRefreshRate() {
   stall_.SetRefreshRate(hz);
 }
 
+void TSdlViewerBackend::MeasureWindow() {
+  SDL_GetWindowSize(window_.Window(), &windowUnits_.x, &windowUnits_.y);
+  window_.DrawableSize(drawablePixels_.x, drawablePixels_.y);
+}
+
 void TSdlViewerBackend::TakeWindowSize(TGLFullScreenViewer& viewer) {
-  int w = 0, h = 0;
-  window_.DrawableSize(w, h);
+  window_.DrawableSize(drawablePixels_.x, drawablePixels_.y);
+  const int w = drawablePixels_.x, h = drawablePixels_.y;
   TakeRefreshRate();
   if (renderer_ != nullptr) renderer_->Invalidate();
   if (w <= 0 || h <= 0 || (w == viewer.Width && h == viewer.Height)) return;
@@ -296,18 +301,13 @@ TUiScale TSdlViewerBackend::UiScale(std::optional<TUiScale> asked) {
 }
 
 void TSdlViewerBackend::ToPixels(int& x, int& y) const {
-  int ww = 0, wh = 0, dw = 0, dh = 0;
-  SDL_GetWindowSize(window_.Window(), &ww, &wh);
-  window_.DrawableSize(dw, dh);
-  x = WindowUnitsToPixels(x, ww, dw);
-  y = WindowUnitsToPixels(y, wh, dh);
+  x = WindowUnitsToPixels(x, windowUnits_.x, drawablePixels_.x);
+  y = WindowUnitsToPixels(y, windowUnits_.y, drawablePixels_.y);
 }
 
 void TSdlViewerBackend::Open(TGLFullScreenViewer& viewer) {
   if (!window_.IsOpen()) {
     EnsureWindow();
-    // Where the first driver failed, the form was laid out for a screen of another driver.
-    if (driver_ > 0) TakeWindowSize(viewer);
   } else {
     // The same window and context: shown again, and a full-screen one fitted to its display
     // should that have changed size meanwhile.
@@ -317,8 +317,13 @@ void TSdlViewerBackend::Open(TGLFullScreenViewer& viewer) {
     SDL_GetWindowSize(window_.Window(), &ww, &wh);
     if (window_.IsFullScreen() && (ww != w || wh != h)) SDL_SetWindowSize(window_.Window(), w, h);
     if (!shown_) SDL_ShowWindow(window_.Window());
-    renderer_->Invalidate();
   }
+  // A form laid out before the window stood went by the desktop's mode or the size asked for:
+  // the drawable may have other pixels (a dense Wayland screen, a window the desktop fitted or
+  // maximised, another driver's screen after the first failed). TakeWindowSize also has the
+  // next frame drawn whole.
+  MeasureWindow();
+  TakeWindowSize(viewer);
   shown_ = true;
   heldButtons_ = 0;
 }
@@ -387,6 +392,7 @@ void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
         if (e.key.keysym.sym == SDLK_F11) {
           if (e.key.repeat == 0) {
             window_.ToggleFullScreen();
+            MeasureWindow();
             TakeWindowSize(viewer);
           }
           break;
@@ -400,8 +406,12 @@ void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
         if (viewer.OnKeyUp) viewer.OnKeyUp(ToVirtualKey(e.key.keysym.sym), Modifiers());
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-            e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          // The window's size in its units comes with the event; the drawable's is asked for.
+          windowUnits_ = {e.window.data1, e.window.data2};
+          TakeWindowSize(viewer);
+        } else if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+          MeasureWindow();
           TakeWindowSize(viewer);
         } else if (renderer_ != nullptr) {
           // The window system may have drawn over the picture (exposed, shown, restored), or

@@ -100,7 +100,7 @@ TGLWindow::~TGLWindow() {
 
 void TGLWindow::Open(const char* title, int glMajor, int glMinor, const TWindowChoice& choice) {
   Close();
-  choice_ = FitWindowToDisplay(choice);
+  choice_ = choice;
   // Full screen, the window covers the display at its own mode: at the display's origin and at
   // its size, as a window without a manager covers the screen only then.
   int w = 0, h = 0, bpp = 0;

@@ -45,10 +45,10 @@ class TGLWindow {
 
   // Needs SDL's video subsystem started. Opens a borderless window over the whole of the chosen
   // display at its current mode (the display mode is never changed), or a resizable window of
-  // the chosen size centred on it, with an OpenGL glMajor.glMinor core context, double-buffered
-  // with a 24-bit depth buffer, made current. Then asks to wait for the vertical retrace:
-  // adaptive first, then plain. Throws std::runtime_error with a message for the player on
-  // failure.
+  // the chosen size centred on it (as given: FitWindowToDisplay fits it beforehand, once), with an
+  // OpenGL glMajor.glMinor core context, double-buffered with a 24-bit depth buffer, made current.
+  // Then asks to wait for the vertical retrace: adaptive first, then plain. Throws
+  // std::runtime_error with a message for the player on failure.
   void Open(const char* title, int glMajor, int glMinor, const TWindowChoice& choice = {});
   void Close();
   bool IsOpen() const { return window_ != nullptr; }

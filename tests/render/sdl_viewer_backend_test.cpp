@@ -43,6 +43,22 @@ TEST(SdlBackend, ContextThatCannotBeHadIsNamedInTheError) {
   EXPECT_EQ(error.rfind("Could not create an OpenGL 9.9 core context: ", 0), 0u) << error;
 }
 
+// A form laid out before the window stood (for the desktop's mode, or for another driver's
+// screen) takes the drawable's size when the window opens: here a 1024 x 768 one.
+TEST(SdlBackend, TheViewerTakesTheDrawablesSizeWhenTheWindowOpens) {
+  TFakeFrameClock clock;
+  TGLFullScreenViewer viewer(clock, std::make_unique<TSdlViewerBackend>(true));
+  viewer.Width = 640;
+  viewer.Height = 480;
+  std::vector<std::string> resizes;
+  viewer.OnResize = [&] {
+    resizes.push_back(std::to_string(viewer.Width) + "x" + std::to_string(viewer.Height));
+  };
+  viewer.Active(true);
+  ASSERT_TRUE(viewer.IsActive());
+  EXPECT_EQ(resizes, std::vector<std::string>{"1024x768"});
+}
+
 // Records the viewer's handler calls as text.
 class EventTest : public RenderTest {
  protected:
@@ -128,6 +144,32 @@ TEST_F(EventTest, WindowEventsReachTheViewersHandlers) {
       "down L [l] 10,20", "move [lr] 30,40", "up L [r] 31,41",
       "down M [rm] 5,6",  "key [] 27,0",     "close",
   };
+  EXPECT_EQ(log_, expected);
+}
+
+// Pointer positions come in the window's units, which a dense screen makes fewer than the
+// drawable's pixels; the units come with each change of size.
+TEST_F(EventTest, PointerPositionsGoByTheWindowUnitsOfTheLastChangeOfSize) {
+  const auto pushSize = [this](int w, int h) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.windowID = SDL_GetWindowID(backend_->Window().Window());
+    e.window.data1 = w;
+    e.window.data2 = h;
+    SDL_PushEvent(&e);
+  };
+  // The drawable is 1024 x 768 pixels: in 512 x 384 units as on a Wayland screen of scale 2,
+  // then in as many units as pixels again.
+  pushSize(512, 384);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 50);
+  PushMotion(SDL_BUTTON_LMASK, 301, 151);
+  PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 511, 383);
+  pushSize(1024, 768);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 50);
+  viewer_->RenderAndPump();
+  const std::vector<std::string> expected = {"down L [l] 200,100", "move [l] 602,302",
+                                             "up L [] 1022,766", "down L [l] 100,50"};
   EXPECT_EQ(log_, expected);
 }
 
