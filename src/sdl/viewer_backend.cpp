@@ -282,7 +282,7 @@ void TSdlViewerBackend::EnsureWindow() {
   // Whether the back buffer keeps its picture is found with the first frame that is shown,
   // not with frames of its own before it: until then every frame is drawn whole.
   keepsFrame_ = false;
-  keepTested_ = ageSource_ != TBufferAgeSource::probe;
+  keepTested_ = ageOverride_ != nullptr || ageSource_ != TBufferAgeSource::probe;
   SetWindowErrorBox(this);
 }
 
@@ -340,6 +340,7 @@ void TSdlViewerBackend::DrawableSize(int& width, int& height) const {
 }
 
 int TSdlViewerBackend::BufferAge() const {
+  if (ageOverride_) return ageOverride_();
   const int age = DriverBufferAge(ageSource_);
   if (age >= 0) return age;
   // The driver does not say: what the first present showed.

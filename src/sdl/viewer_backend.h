@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -95,6 +96,12 @@ class TSdlViewerBackend final : public IViewerBackend, public IWindowErrorBox {
   // The age of the back buffer's picture for the next frame, in frames (0: nothing kept): the
   // driver's where it tells it, else from the first present.
   int BufferAge() const;
+  // Where the back buffer's age is read from instead of the driver: a test that draws into a
+  // swap chain of its own, of framebuffer objects, whose ages it knows.
+  void SetBufferAgeSource(std::function<int()> age) {
+    ageOverride_ = std::move(age);
+    keepTested_ = true;
+  }
   TBufferAgeSource AgeSource() const { return ageSource_; }
   // The frames really presented since the backend was made: a frame that drew nothing (the
   // picture on screen is the scene as it stands) is not.
@@ -146,6 +153,7 @@ class TSdlViewerBackend final : public IViewerBackend, public IWindowErrorBox {
   bool keepsFrame_ = false;
   bool keepTested_ = false;
   TBufferAgeSource ageSource_ = TBufferAgeSource::probe;
+  std::function<int()> ageOverride_;
   std::unique_ptr<IProgramBinaries> programBinaries_;
   std::unique_ptr<TGLRenderer> renderer_;
   std::uint32_t heldButtons_ = 0;  // ssLeft | ssRight | ssMiddle, as the events report them

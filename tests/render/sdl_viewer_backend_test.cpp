@@ -310,5 +310,81 @@ TEST_F(RenderTest, FramesThatDrawNothingAreNotPresented) {
   EXPECT_EQ(presentsOver(3), 0);
 }
 
+// Frames that draw nothing are not presented, and must not age the renderer's damage history
+// either. A driver keeps 2 to 4 back buffers and may hand out a recent one while an older one is
+// held (by the compositor): there a frame can find its buffer up to date and draw nothing while
+// another still lacks a change, which the next frame drawn into that one must draw again. The
+// swap chain here is the test's own: framebuffer objects chosen in a set order, each with the
+// age of the picture it holds.
+TEST_F(RenderTest, FramesNotPresentedDoNotAgeTheBuffersOfASwapChain) {
+  TGLCube* box = root_.AddNewChild<TGLCube>();
+  box->Material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  backend_->Pacer().SetEnabled(false);
+  // The window's first events (shown, exposed) have frames drawn whole and presented.
+  for (int k = 0; k < 5; ++k) viewer_->RenderAndPump();
+  int w = 0, h = 0;
+  backend_->DrawableSize(w, h);
+  constexpr int kBuffers = 3;
+  GLuint fbos[kBuffers], colour[kBuffers], depth[kBuffers];
+  glGenFramebuffers(kBuffers, fbos);
+  glGenRenderbuffers(kBuffers, colour);
+  glGenRenderbuffers(kBuffers, depth);
+  for (int i = 0; i < kBuffers; ++i) {
+    glBindRenderbuffer(GL_RENDERBUFFER, colour[i]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth[i]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbos[i]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour[i]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth[i]);
+  }
+  const std::int64_t first = backend_->Presents();
+  const auto presents = [&] { return static_cast<int>(backend_->Presents() - first); };
+  int back = 0;
+  int presentedAs[kBuffers] = {0, 0, 0};  // the how-manieth present showed it (0: none)
+  // 1 for the buffer presented last, 2 for the one before, ...; 0 for one never presented.
+  backend_->SetBufferAgeSource(
+      [&] { return presentedAs[back] == 0 ? 0 : presents() - presentedAs[back] + 1; });
+  backend_->Renderer()->Invalidate();
+  // A frame drawn into buffer `buffer`: whether it was presented.
+  const auto frame = [&](int buffer) {
+    back = buffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbos[buffer]);
+    const int before = presents();
+    viewer_->RenderAndPump();
+    if (presents() == before) return false;
+    presentedAs[buffer] = presents();
+    return true;
+  };
+  const auto boxAt = [&](int buffer, glm::vec3 place) {
+    const glm::ivec2 p = PixelOf(place + glm::vec3(0.0f, 0.5f, 0.0f));
+    std::uint8_t rgba[4] = {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbos[buffer]);
+    glReadPixels(p.x, h - 1 - p.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return rgba[0] > 0 || rgba[1] > 0 || rgba[2] > 0;
+  };
+  const glm::vec3 p0{0, 0, -3}, p1{6, 0, -3}, p2{3, 0, 0};
+  constexpr int x = 0, y = 1, z = 2;
+
+  box->Position = p0;
+  for (const int b : {x, y, z}) EXPECT_TRUE(frame(b)) << "each buffer drawn whole once";
+  box->Position = p1;
+  EXPECT_TRUE(frame(x)) << "age 3: the box moved";
+  EXPECT_TRUE(frame(z)) << "age 2: lacks the move";
+  // Age 2 again: x has the move and nothing changed since. y (age 4) still shows the box at p0.
+  for (int k = 0; k < 3; ++k) EXPECT_FALSE(frame(x)) << "an up-to-date buffer, frame " << k;
+  box->Position = p2;
+  EXPECT_TRUE(frame(y)) << "age 4: the box moved again";
+  EXPECT_TRUE(boxAt(y, p2));
+  EXPECT_FALSE(boxAt(y, p1));
+  EXPECT_FALSE(boxAt(y, p0)) << "the box left at p0 three presents ago";
+
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  backend_->SetBufferAgeSource(nullptr);
+  glDeleteFramebuffers(kBuffers, fbos);
+  glDeleteRenderbuffers(kBuffers, colour);
+  glDeleteRenderbuffers(kBuffers, depth);
+}
+
 }  // namespace
 }  // namespace vantrel::test_support
