@@ -36,6 +36,8 @@ class TSizedViewBackend final : public IViewerBackend {
   }
   void Open(TGLFullScreenViewer& viewer) override {
     inner_.Open(viewer);
+    // The window hands the viewer its drawable's size; the screen is the framebuffer object's.
+    KeepViewSize(viewer);
     if (fbo_ != 0) return;
     if (dialect_ != TGLDialect::desktop) own_ = std::make_unique<TGLRenderer>(nullptr, dialect_);
     glGenRenderbuffers(2, buffers_);
@@ -62,6 +64,9 @@ class TSizedViewBackend final : public IViewerBackend {
   // report, is not the view's.
   void PumpEvents(TGLFullScreenViewer& viewer) override {
     inner_.PumpEvents(viewer);
+    KeepViewSize(viewer);
+  }
+  void KeepViewSize(TGLFullScreenViewer& viewer) const {
     if (viewer.Width == width_ && viewer.Height == height_) return;
     viewer.Width = width_;
     viewer.Height = height_;
