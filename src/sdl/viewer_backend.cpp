@@ -357,6 +357,7 @@ void TSdlViewerBackend::Render(TGLFullScreenViewer& viewer) {
   DrawableSize(w, h);
   const TDrawData& data = viewer.BuildDrawData();
   renderer_->Render(data, w, h, BufferAge());
+  boxDrawnLast_ = false;
 }
 
 void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
@@ -490,7 +491,10 @@ void TSdlViewerBackend::PresentAndTestKeep() {
 }
 
 glm::vec3 TSdlViewerBackend::PixelToWorld(TGLFullScreenViewer& viewer, int x, int y) {
-  if (renderer_ == nullptr || !renderer_->HasFrame()) {
+  // The last frame drawn is an error box's, over which the player clicked: the scene is drawn
+  // again (not presented) to pick in it.
+  if (boxDrawnLast_) Render(viewer);
+  if (renderer_ == nullptr || !renderer_->HasFrame() || boxDrawnLast_) {
     if (viewer.Camera == nullptr) return glm::vec3(0.0f, 0.0f, -1.0e30f);
     return UnprojectPixel(viewer.Camera->ProjectionMatrix(viewer.Width, viewer.Height),
                           viewer.Camera->ViewMatrix(), viewer.Width, viewer.Height, x, y, 1.0f);
@@ -509,7 +513,7 @@ bool TSdlViewerBackend::ShowError(const std::string& title, const std::string& t
   // The window stands from the scale's choice on, before the form is made and shown (a missing
   // skin is reported then); one the viewer hid shows nothing.
   if (!window_.IsOpen() || renderer_ == nullptr || driver == nullptr ||
-      std::strcmp(driver, "wayland") != 0 ||
+      (std::strcmp(driver, "wayland") != 0 && !errorBoxInWindowEverywhere_) ||
       (SDL_GetWindowFlags(window_.Window()) & SDL_WINDOW_HIDDEN) != 0) {
     return false;
   }
@@ -521,6 +525,7 @@ bool TSdlViewerBackend::ShowError(const std::string& title, const std::string& t
   }
   if (!boxFontFailure_.empty()) return false;
   RunWindowErrorBox(window_, *renderer_, uiScale_, *boxFont_, title, text);
+  boxDrawnLast_ = true;
   renderer_->Invalidate();
   pacer_.Restart();
   return true;

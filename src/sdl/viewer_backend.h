@@ -82,6 +82,8 @@ class TSdlViewerBackend final : public IViewerBackend, public IWindowErrorBox {
   void Present() override;
   glm::vec3 PixelToWorld(TGLFullScreenViewer& viewer, int x, int y) override;
   bool ShowError(const std::string& title, const std::string& text) override;
+  // Errors drawn in the window on every driver, X11's and the offscreen one's too (tests).
+  void SetErrorBoxInWindowEverywhere(bool on) { errorBoxInWindowEverywhere_ = on; }
 
   // The renderer while the window is open (tests read its frame statistics), else nullptr.
   TGLRenderer* Renderer() { return renderer_.get(); }
@@ -162,6 +164,8 @@ class TSdlViewerBackend final : public IViewerBackend, public IWindowErrorBox {
   TUiScale uiScale_;  // as UiScale chose it
   std::unique_ptr<TGLWindowsBitmapFont> boxFont_;
   std::string boxFontFailure_;  // why the error box's font could not be made
+  bool errorBoxInWindowEverywhere_ = false;
+  bool boxDrawnLast_ = false;  // an error box was drawn after the last frame of the scene
 };
 
 }  // namespace vantrel

@@ -150,5 +150,28 @@ TEST_F(WindowErrorBoxTest, TheBoxStandsCentredOverABackdropWithItsMessageInside)
   }
 }
 
+// The viewer's window is the process's error box while it stands, drawing it on Wayland only
+// unless asked; a pick after the box finds the scene, drawn again, not the box's frame.
+TEST_F(WindowErrorBoxTest, TheViewersWindowShowsErrorsAndPicksInTheSceneAfterwards) {
+  EXPECT_EQ(CurrentWindowErrorBox(), static_cast<IWindowErrorBox*>(backend_));
+  EXPECT_FALSE(backend_->ShowError("Vantrel", kText)) << "not on the offscreen driver";
+  TGLCube* cube = root_.AddNewChild<TGLCube>();
+  cube->Position = {3.0f, 0.0f, -3.0f};
+  backend_->Pacer().SetEnabled(false);
+  for (int k = 0; k < 3; ++k) viewer_->RenderAndPump();
+  backend_->SetErrorBoxInWindowEverywhere(true);
+  Push(SDL_KEYDOWN, SDLK_RETURN);
+  Push(SDL_KEYUP, SDLK_RETURN);
+  ASSERT_TRUE(backend_->ShowError("Vantrel", kText));
+  const glm::vec2 centre = Project({3.0f, 0.5f, -3.0f});
+  const glm::vec3 picked =
+      viewer_->PixelToWorld(static_cast<int>(centre.x), static_cast<int>(centre.y));
+  EXPECT_NEAR(picked.y, 0.5f, 1e-3f);  // the cube's top face
+  EXPECT_NEAR(picked.x, 3.0f, 0.05f);
+  EXPECT_NEAR(picked.z, -3.0f, 0.05f);
+  viewer_.reset();
+  EXPECT_EQ(CurrentWindowErrorBox(), nullptr);
+}
+
 }  // namespace
 }  // namespace vantrel::test_support
