@@ -108,6 +108,9 @@ error_box_gone() { ! error_box_shown "$1"; }
 # (none is on the PATH): the missing skin (reported once the window stands, before the menu),
 # then the high scores that cannot be read (score.txt is a folder), each dismissed, the first
 # with Return and the second with a click on OK. The game plays on after both.
+# The games on the X server took the X keyboard focus, which went nowhere when they ended; the
+# keys must reach weston's window (a desktop's window manager would see to that).
+xdotool search --class "^Weston Compositor$" windowfocus
 rm "$WORK_DIR/game/data/GUI/DefaultSkin.bmp"
 rm -f "$WORK_DIR/game/score.txt"
 mkdir "$WORK_DIR/game/score.txt"
