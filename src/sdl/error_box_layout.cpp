@@ -31,6 +31,16 @@ void AddFramed(std::vector<TOverlayQuad>& quads, const TScreenRect& r, int edge,
   AddQuad(quads, {r.x0 + edge, r.y0 + edge, r.x1 - edge, r.y1 - edge}, face);
 }
 
+// Where to cut `word`, wider than `width`: after the last slash or hyphen of its longest start
+// that fits, else after that start itself; one character at least.
+std::size_t WidestCut(std::string_view word, float width,
+                      const std::function<float(std::string_view)>& measure) {
+  std::size_t fits = 1;
+  while (fits < word.size() && measure(word.substr(0, fits + 1)) <= width) ++fits;
+  const std::size_t mark = word.substr(0, fits).find_last_of("/\\-");
+  return mark != std::string_view::npos && mark > 0 ? mark + 1 : fits;
+}
+
 }  // namespace
 
 std::vector<std::string> WrappedLines(std::string_view text, float width,
@@ -44,13 +54,19 @@ std::vector<std::string> WrappedLines(std::string_view text, float width,
     while (start <= paragraph.size()) {
       std::size_t end = paragraph.find(' ', start);
       if (end == std::string_view::npos) end = paragraph.size();
-      const std::string_view word = paragraph.substr(start, end - start);
+      std::string_view word = paragraph.substr(start, end - start);
       if (!word.empty()) {
         std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-        if (line.empty() || measure(candidate) <= width) {
+        if (measure(candidate) <= width) {
           line = std::move(candidate);
         } else {
-          lines.push_back(std::move(line));
+          if (!line.empty()) lines.push_back(std::move(line));
+          // A word wider than a line (a file's path) is cut where it fills one.
+          while (measure(word) > width && word.size() > 1) {
+            const std::size_t cut = WidestCut(word, width, measure);
+            lines.emplace_back(word.substr(0, cut));
+            word.remove_prefix(cut);
+          }
           line = std::string(word);
         }
       }

@@ -15,8 +15,8 @@ namespace vantrel {
 class TGLWindowsBitmapFont;
 
 // `text` broken into lines no wider than `width` as `measure` gives a line's width: each line as
-// many whole words as fit, a word wider than that alone on its line, and the text's own line
-// breaks kept.
+// many whole words as fit, a word wider than a line (a file's path) cut into lines after a slash
+// or hyphen where it has one, and the text's own line breaks kept.
 std::vector<std::string> WrappedLines(std::string_view text, float width,
                                       const std::function<float(std::string_view)>& measure);
 

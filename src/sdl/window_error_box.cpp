@@ -55,8 +55,7 @@ void RunWindowErrorBox(const TGLWindow& window, TGLRenderer& renderer, TUiScale 
       redraw = false;
     }
     SDL_Event e;
-    // A wait with a time-out: a window system that stops sending events (a compositor gone) must
-    // not hold the game for ever, and the picture is drawn again now and then.
+    // The box waits for the window system alone: nothing in it moves between events.
     if (SDL_WaitEventTimeout(&e, 500) == 0) continue;
     switch (e.type) {
       case SDL_KEYDOWN:

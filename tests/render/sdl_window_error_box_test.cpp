@@ -28,7 +28,9 @@ TEST(ErrorBoxLines, WholeWordsFillEachLineAndTheTextsOwnBreaksStay) {
       {"aaa bbb ccc ddd", 70, {"aaa bbb", "ccc ddd"}},
       {"aaa bbb ccc ddd", 69, {"aaa", "bbb", "ccc", "ddd"}},
       {"one\ntwo three four", 90, {"one", "two three", "four"}},
-      {"averyveryverylongword and more", 80, {"averyveryverylongword", "and more"}},
+      // Cut where the line is full, or after its last slash.
+      {"averyveryverylongword and more", 80, {"averyver", "yverylon", "gword", "and more"}},
+      {"in /home/player/.local/x now", 80, {"in", "/home/", "player/", ".local/x", "now"}},
       {"first\n\nthird", 200, {"first", "", "third"}},
   };
   for (const TCase& c : cases) {
@@ -147,6 +149,43 @@ TEST_F(WindowErrorBoxTest, TheBoxStandsCentredOverABackdropWithItsMessageInside)
   EXPECT_GT(ink, 200);
   for (const std::string& line : layout_.lines) {
     EXPECT_LE(font_.TextExtent(line).x, 520.0f - 32.0f) << line;
+  }
+}
+
+// At any scale and on a view narrower than the box would be, the box stays inside the view, its
+// lines inside the box and its button below the last line.
+TEST(ErrorBoxLayout, TheBoxAndItsLinesFitTheView) {
+  struct TCase {
+    int width, height;
+    float scale;
+    int panelWidth;
+  };
+  const TCase cases[] = {{1024, 768, 1.0f, 520},
+                         {1920, 1080, 1.5f, 780},
+                         {640, 480, 2.0f, 576},
+                         {800, 600, 1.25f, 650}};
+  const std::string text =
+      "Your score could not be saved: /home/player/.local/share/vantrel/score.txt is a folder, "
+      "and a long sentence follows it to need a few lines.";
+  const TFontRasteriser rasteriser;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.scale);
+    const TUiScale scale(c.scale);
+    TGLWindowsBitmapFont font("MS Sans Serif", scale.FontPx(19), false);
+    ASSERT_EQ(font.LoadUnreported(rasteriser), "");
+    const TErrorBoxLayout l = LayOutErrorBox(c.width, c.height, scale, font, text);
+    EXPECT_EQ(l.panel.x1 - l.panel.x0, c.panelWidth);
+    EXPECT_GE(l.panel.x0, 0);
+    EXPECT_LE(l.panel.x1, c.width);
+    EXPECT_GE(l.panel.y0, 0);
+    EXPECT_LE(l.panel.y1, c.height);
+    EXPECT_GE(l.lines.size(), 2u);
+    for (const std::string& line : l.lines) {
+      EXPECT_LE(l.textOrigin.x + font.TextExtent(line).x, static_cast<float>(l.panel.x1)) << line;
+    }
+    EXPECT_GE(static_cast<float>(l.button.y0),
+              l.textOrigin.y + static_cast<float>(l.lines.size()) * l.lineSpacing);
+    EXPECT_LE(l.button.y1, l.panel.y1);
   }
 }
 
