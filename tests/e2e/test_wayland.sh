@@ -119,6 +119,12 @@ start_game
 wait_for_picture "the missing skin in the game's window" 30 error-box error_box_shown
 grep -q "^Vantrel: Could not open file: data/GUI" "$WORK_DIR/game.err" ||
   fail "the missing skin was not reported on standard error"
+# A click beside the box first: weston gives the keyboard to the window clicked (a new window
+# gets it too, but on a loaded machine not always before the key), and the box ignores it.
+click 20 $((SCREEN_H - 20))
+sleep 0.5
+take_shot "clicked-beside"
+error_box_shown "$SHOT" || fail "a click beside the box dismissed it"
 xdotool key Return
 wait_for_picture "the box to go after Return" 10 after-return error_box_gone
 click_until "the high scores' error in the game's window" 20 459 409 error_box_shown
