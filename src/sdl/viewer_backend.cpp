@@ -503,10 +503,6 @@ glm::vec3 TSdlViewerBackend::PixelToWorld(TGLFullScreenViewer& viewer, int x, in
   return renderer_->PixelToWorld(x, y);
 }
 
-}  // namespace vantrel
-
-namespace vantrel {
-
 bool TSdlViewerBackend::ShowError(const std::string& title, const std::string& text) {
   // SDL's box on X11 draws with Xlib alone; on Wayland it would need zenity.
   const char* driver = SDL_GetCurrentVideoDriver();
