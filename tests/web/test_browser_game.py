@@ -204,6 +204,10 @@ def play(page):
                 continue
             comp[target] = "miss"
             misses += 1
+            if outcome == "lost":
+                # Seen straight after the click, before any picture of the computer's turn: the
+                # case a reading of "Game Over" as this shot's hit would count wrongly.
+                print(f"the shot at {target} missed and the computer won in its turn")
             break  # the computer's turn, or its win ("lost"): the next wait sees which
         if hits == 21:
             break
