@@ -14,6 +14,7 @@ import traceback
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+import e2e_support  # noqa: E402
 from e2e_support import (SHIP_CLASSES, Screenshot, TestFailure, classify,  # noqa: E402,F401
                          colour_near)
 
@@ -105,15 +106,7 @@ class PartialShot:
 
 def read_cell_pixels(native_game, width, height):
     """(X, Y) -> (x, y): the centre pixel of each cell, from the desktop program's own camera."""
-    table = subprocess.run([native_game, f"--cell-pixels={width}x{height}"], check=True,
-                           stdout=subprocess.PIPE, text=True).stdout
-    cell = {}
-    for line in table.splitlines():
-        X, Y, x, y = map(int, line.split())
-        cell[(X, Y)] = (x, y)
-    if len(cell) != 144:
-        raise TestFailure(f"--cell-pixels gave {len(cell)} cells, not 144")
-    return cell
+    return e2e_support.read_cell_pixels(os.path.dirname(native_game), width, height)
 
 
 # The fleet the browser tests place: (anchor, cells, class); the large and gigantic ships after a
