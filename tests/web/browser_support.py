@@ -15,8 +15,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 import e2e_support  # noqa: E402
-from e2e_support import (SHIP_CLASSES, Screenshot, TestFailure, classify,  # noqa: E402,F401
-                         colour_near)
+from e2e_support import (FLEET, SHIP_CLASSES, TURN_AFTER, Screenshot,  # noqa: E402,F401
+                         TestFailure, classify, colour_near, wait_for_ship)
 
 from selenium import webdriver  # noqa: E402
 from selenium.webdriver.chrome.options import Options  # noqa: E402
@@ -107,16 +107,6 @@ class PartialShot:
 def read_cell_pixels(native_game, width, height):
     """(X, Y) -> (x, y): the centre pixel of each cell, from the desktop program's own camera."""
     return e2e_support.read_cell_pixels(os.path.dirname(native_game), width, height)
-
-
-# The fleet the browser tests place: (anchor, cells, class); the large and gigantic ships after a
-# turn (the right button), along Y.
-FLEET = [((X, 1), [(X, 1)], "small") for X in (1, 3, 5, 7, 9)]
-FLEET += [((X, 3), [(X, 3), (X + 1, 3)], "medium") for X in (1, 4, 7)]
-TURN_AFTER = len(FLEET)
-FLEET += [((X, 6), [(X, 5), (X, 6), (X, 7)], "large") for X in (1, 4)]
-FLEET += [((8, 10), [(8, 7), (8, 8), (8, 9), (8, 10)], "gigantic")]
-OUR_CELLS = [c for _, cells, _ in FLEET for c in cells]
 
 
 def game_over_rect(width, height):

@@ -14,7 +14,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser_support import (FLEET, SHIP_CLASSES, TURN_AFTER, Keys, Page, Server,  # noqa: E402
                              TestFailure, classify, colour_near, game_over_rect,
-                             read_cell_pixels, run)
+                             read_cell_pixels, run, wait_for_ship)
 
 PAGE, NATIVE, WIDTH, HEIGHT = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 KEYS = "--keys" in sys.argv[5:]
@@ -128,15 +128,8 @@ def play(page):
             ours[c] = kind
         if n == len(FLEET) - 1:
             break  # the battle begins at once, on the computer's sea
-        try:
-            page.wait_for(f"the {kind} ship at {anchor}", 10,
-                          lambda shot: all(shows(shot, c) == k for c, k in ours.items()),
-                          shots=True)
-        except TestFailure:
-            shot = page.recent[-1]
-            wrong = {c: shows(shot, c) for c, k in ours.items() if shows(shot, c) != k}
-            raise TestFailure(f"the {kind} ship at {anchor} was not placed; cells showing "
-                              f"otherwise: {wrong}")
+        wait_for_ship(lambda what, seconds, test: page.wait_for(what, seconds, test, shots=True),
+                      lambda: page.recent, shows, ours, kind, anchor)
 
     # --- the battle ---------------------------------------------------------------------------
     def player_sea_shown(shot):
