@@ -2,24 +2,14 @@
 // survives a round trip through the writer; one that does not is refused with a reason and
 // leaves the image untouched.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "engine/bmp_image.h"
-
-namespace {
-
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "broken: %s\n", what);
-  std::abort();
-}
-
-}  // namespace
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vantrel;
+  using fuzz::Check;
   TGLImage image;
   const std::uint64_t id = image.Id();
   std::string why;

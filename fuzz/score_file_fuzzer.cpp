@@ -1,25 +1,19 @@
 // Fuzz target: any bytes as score.txt, through the score board's text and the final score's
 // recording, with the outcomes checked against the rules' plain definitions.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 
 #include "app/demo_score_store.h"
+#include "fuzz_check.h"
 #include "game/score_file.h"
 #include "scene/score_texts.h"
 
 namespace {
 
 using namespace vantrel;
-
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "broken: %s\n", what);
-  std::abort();
-}
+using fuzz::Check;
 
 // "High scores:" LF CR and ten ranks of at most 3 + kShownValueChars + 3 characters.
 constexpr std::size_t kLongestBoard = 14 + kHighScoreRanks * (3 + kShownValueChars + 3);

@@ -16,8 +16,5 @@ if [ "$part" != "--tests" ]; then
   stage_done "the browser build is done"
 fi
 if [ "$part" != "--build" ]; then
-  # The whole game by clicks is held out of this run for now: under a loaded test run it once
-  # found the saved score 25 points below what its own count of hits and misses makes, a fault
-  # not yet understood (it passes alone: ctest --test-dir build -R web_whole_game).
-  ctest --test-dir build --output-on-failure -L web -E '^web_whole_game_'
+  ctest --test-dir build --output-on-failure -L web
 fi

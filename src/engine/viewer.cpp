@@ -23,10 +23,7 @@ void TGLFullScreenViewer::Active(bool on) {
 void TGLFullScreenViewer::RenderAndPump() {
   if (!IsActive()) return;
   backend_->Render(*this);
-  const double now = clock_.Seconds();
-  if (frames_ == 0) firstFrameTime_ = now;
-  ++frames_;
-  lastFrameTime_ = now;
+  frameRate_.Count(clock_.Seconds());
   backend_->PumpEvents(*this);
   if (IsActive()) backend_->Present();
 }
@@ -37,9 +34,7 @@ glm::vec3 TGLFullScreenViewer::PixelToWorld(int x, int y) {
 }
 
 double TGLFullScreenViewer::FramesPerSecond() const {
-  const double elapsed = lastFrameTime_ - firstFrameTime_;
-  if (frames_ < 2 || elapsed <= 0.0) return 0.0;
-  return static_cast<double>(frames_ - 1) / elapsed;
+  return frameRate_.PerSecond();
 }
 
 }  // namespace vantrel

@@ -11,6 +11,7 @@
 #include "base/clock.h"
 #include "engine/draw_builder.h"
 #include "engine/draw_data.h"
+#include "engine/frame_rate.h"
 #include "engine/input_events.h"
 #include "engine/scene_object.h"
 
@@ -79,7 +80,7 @@ class TGLFullScreenViewer {
   // One drawn frame: render, deliver pending events (their picks see this frame), present.
   void RenderAndPump();
   glm::vec3 PixelToWorld(int x, int y);
-  // Frames drawn since the first frame over the seconds since then.
+  // Frames per second of the frame clock over the last second or so (TFrameRate).
   double FramesPerSecond() const;
 
   IViewerBackend* Backend() { return backend_.get(); }
@@ -97,9 +98,7 @@ class TGLFullScreenViewer {
   TDrawData drawData_;
   IMonotonicClock& clock_;
   std::unique_ptr<IViewerBackend> backend_;
-  std::int64_t frames_ = 0;
-  double firstFrameTime_ = 0.0;
-  double lastFrameTime_ = 0.0;
+  TFrameRate frameRate_;
 };
 
 }  // namespace vantrel

@@ -88,6 +88,16 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* e, void* user) {
   return event.key != 0 && !e->ctrlKey && !e->metaKey ? EM_TRUE : EM_FALSE;
 }
 
+EM_BOOL OnContextLost(int /*eventType*/, const void* /*reserved*/, void* user) {
+  static_cast<TCanvasViewerBackend*>(user)->ContextLost();
+  return EM_TRUE;  // default prevented: the browser may restore the context
+}
+
+EM_BOOL OnContextRestored(int /*eventType*/, const void* /*reserved*/, void* user) {
+  static_cast<TCanvasViewerBackend*>(user)->ContextRestored();
+  return EM_TRUE;
+}
+
 EM_BOOL OnResize(int /*eventType*/, const EmscriptenUiEvent* /*e*/, void* user) {
   static_cast<TCanvasViewerBackend*>(user)->LayoutChanged();
   return EM_FALSE;
@@ -102,6 +112,8 @@ TCanvasViewerBackend::TCanvasViewerBackend() {
   emscripten_set_keydown_callback(kCanvas, this, EM_TRUE, OnKey);
   emscripten_set_keyup_callback(kCanvas, this, EM_TRUE, OnKey);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnResize);
+  emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE, OnContextLost);
+  emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_FALSE, OnContextRestored);
   FitCanvas();
 }
 
@@ -112,6 +124,8 @@ TCanvasViewerBackend::~TCanvasViewerBackend() {
   emscripten_set_keydown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
   emscripten_set_keyup_callback(kCanvas, nullptr, EM_TRUE, nullptr);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+  emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, nullptr);
   if (context_ > 0) {
     emscripten_webgl_make_context_current(context_);
     renderer_.reset();
@@ -193,8 +207,22 @@ void TCanvasViewerBackend::Close() {
   open_ = false;
 }
 
+void TCanvasViewerBackend::ContextLost() {
+  lost_ = true;
+  restored_ = false;
+  if (context_ <= 0) return;
+  // Its objects went with the context: the calls that delete them do nothing now.
+  emscripten_webgl_make_context_current(context_);
+  renderer_.reset();
+}
+
 void TCanvasViewerBackend::Render(TGLFullScreenViewer& viewer) {
   drewLastFrame_ = false;
+  if (lost_ && restored_ && context_ > 0) {
+    lost_ = restored_ = false;
+    emscripten_webgl_make_context_current(context_);
+    renderer_ = std::make_unique<TGLRenderer>();
+  }
   if (!open_ || renderer_ == nullptr) return;
   if (layoutChanged_ && FitCanvas()) {
     viewer.Width = width_;
@@ -214,6 +242,11 @@ void TCanvasViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
   for (const TPageEvent& e : delivering_) {
     // A handler may switch the viewer off; the events after it have no form to go to.
     if (!open_) break;
+    // Without a picture a click could only pick blindly.
+    if (renderer_ == nullptr && e.kind != TPageEvent::TKind::keyDown &&
+        e.kind != TPageEvent::TKind::keyUp) {
+      continue;
+    }
     switch (e.kind) {
       case TPageEvent::TKind::mouseDown:
         if (viewer.OnMouseDown) viewer.OnMouseDown(e.button, e.shift, e.x, e.y);

@@ -33,6 +33,11 @@ struct TPageEvent {
 // throws std::runtime_error("This browser cannot show WebGL2 ...") where no context can be made.
 // Events arrive between animation frames and are queued until the next frame's PumpEvents, so
 // that picks see the frame drawn just before them.
+// The browser may take the WebGL context away (webglcontextlost: the GPU process restarted, too
+// many contexts, a driver reset). The loss is accepted so that the context can come back, the
+// frames draw nothing and the clicks on the blank canvas are dropped; the game itself runs on.
+// When the context is restored, the next frame makes a new renderer (its programs, buffers and
+// textures made again from the draw data) and draws the whole picture again.
 class TCanvasViewerBackend final : public IViewerBackend {
  public:
   TCanvasViewerBackend();
@@ -62,6 +67,9 @@ class TCanvasViewerBackend final : public IViewerBackend {
   void LayoutChanged() { layoutChanged_ = true; }
   // Whether the last Render drew anything (false: the canvas kept its picture, no GL call).
   bool DrewLastFrame() const { return drewLastFrame_; }
+  // Called by the page's context events.
+  void ContextLost();
+  void ContextRestored() { restored_ = true; }
 
  private:
   // Sizes the canvas's drawable to its laid-out size in device pixels; true when that changed.
@@ -71,6 +79,8 @@ class TCanvasViewerBackend final : public IViewerBackend {
   bool open_ = false;
   bool layoutChanged_ = true;
   bool drewLastFrame_ = false;
+  bool lost_ = false;
+  bool restored_ = false;
   int width_ = 0;
   int height_ = 0;
   double pixelsPerCssPixel_ = 1.0;

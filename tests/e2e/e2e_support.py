@@ -75,6 +75,28 @@ def classify(rgb):
 
 SHIP_CLASSES = ("small", "medium", "large", "gigantic")
 
+# The fleet the tests place: (anchor, cells, class); the large and gigantic ships after a turn,
+# along Y.
+FLEET = [((X, 1), [(X, 1)], "small") for X in (1, 3, 5, 7, 9)]
+FLEET += [((X, 3), [(X, 3), (X + 1, 3)], "medium") for X in (1, 4, 7)]
+TURN_AFTER = len(FLEET)
+FLEET += [((X, 6), [(X, 5), (X, 6), (X, 7)], "large") for X in (1, 4)]
+FLEET += [((8, 10), [(8, 7), (8, 8), (8, 9), (8, 10)], "gigantic")]
+
+
+def wait_for_ship(wait_for, recent, shows, ours, kind, anchor):
+    """Waits until every cell placed so far (`ours`: cell -> class) shows its class, through
+    wait_for(what, seconds, test(shot)); fails naming the cells of the last picture (recent())
+    that show otherwise."""
+    try:
+        wait_for(f"the {kind} ship at {anchor}", 10,
+                 lambda shot: all(shows(shot, c) == k for c, k in ours.items()))
+    except TestFailure:
+        shot = recent()[-1]
+        wrong = {c: shows(shot, c) for c, k in ours.items() if shows(shot, c) != k}
+        raise TestFailure(f"the {kind} ship at {anchor} was not placed; cells showing "
+                          f"otherwise: {wrong}")
+
 
 def read_cell_pixels(game_dir, width, height):
     """The screen pixel of each cell's centre, (X, Y) -> (x, y), from the program's own camera

@@ -6,19 +6,13 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import (SHIP_CLASSES, TestFailure, classify, colour_near,  # noqa: E402
-                         read_cell_pixels, run)
+from e2e_support import (FLEET, SHIP_CLASSES, TURN_AFTER, TestFailure, classify,  # noqa: E402
+                         colour_near, read_cell_pixels, run, wait_for_ship)
 
 GAME = sys.argv[1]
 WIDTH, HEIGHT = 1024, 768
 EMPTY_LIST = b"".join(f"{n}=\r\n".encode() for n in range(1, 11))
 
-# The fleet: (anchor, cells, class); the large and gigantic ships after R, along Y.
-FLEET = [((X, 1), [(X, 1)], "small") for X in (1, 3, 5, 7, 9)]
-FLEET += [((X, 3), [(X, 3), (X + 1, 3)], "medium") for X in (1, 4, 7)]
-TURN_AFTER = len(FLEET)
-FLEET += [((X, 6), [(X, 5), (X, 6), (X, 7)], "large") for X in (1, 4)]
-FLEET += [((8, 10), [(8, 7), (8, 8), (8, 9), (8, 10)], "gigantic")]
 
 
 def main(s):
@@ -81,14 +75,7 @@ def main(s):
             ours[c] = kind
         if n == len(FLEET) - 1:
             break  # the battle begins at once, on the computer's sea: seen on its turn below
-        try:
-            s.wait_for(f"the {kind} ship at {anchor}", 10,
-                       lambda shot: all(shows(shot, c) == k for c, k in ours.items()))
-        except TestFailure:
-            shot = s.recent[-1]
-            wrong = {c: shows(shot, c) for c, k in ours.items() if shows(shot, c) != k}
-            raise TestFailure(f"the {kind} ship at {anchor} was not placed; cells showing "
-                              f"otherwise: {wrong}")
+        wait_for_ship(s.wait_for, lambda: s.recent, shows, ours, kind, anchor)
 
     # --- the battle: row by row over the computer's sea, one Return a cell -----------------------
     def player_sea_shown(shot):

@@ -14,58 +14,15 @@ import traceback
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
-from e2e_support import (SHIP_CLASSES, Screenshot, TestFailure, classify,  # noqa: E402,F401
-                         colour_near)
+import e2e_support  # noqa: E402
+from e2e_support import (FLEET, SHIP_CLASSES, TURN_AFTER, Screenshot,  # noqa: E402,F401
+                         TestFailure, classify, colour_near, wait_for_ship)
 
 from selenium import webdriver  # noqa: E402
 from selenium.webdriver.chrome.options import Options  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
-from selenium.webdriver.common.actions.action_builder import ActionBuilder  # noqa: E402
-from selenium.webdriver.common.actions.pointer_input import PointerInput  # noqa: E402
-from selenium.webdriver.common.actions import interaction  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402,F401
-
-# The canvas's pixels as RGB bytes, read through a 2-D canvas (the WebGL canvas keeps its drawing
-# buffer, so it can be read between frames).
-_GRAB = """
-const c = document.getElementById('canvas');
-const g = window.vantrelGrab || (window.vantrelGrab = document.createElement('canvas'));
-g.width = c.width; g.height = c.height;
-const ctx = g.getContext('2d', {willReadFrequently: true});
-ctx.drawImage(c, 0, 0);
-const rgba = ctx.getImageData(0, 0, g.width, g.height).data;
-const rgb = new Uint8Array(g.width * g.height * 3);
-for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
-  rgb[j] = rgba[i]; rgb[j + 1] = rgba[i + 1]; rgb[j + 2] = rgba[i + 2];
-}
-let s = '';
-for (let i = 0; i < rgb.length; i += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-return [g.width, g.height, btoa(s)];
-"""
-
-
-# The colours of some of the canvas's pixels, [[r, g, b], ...], and the count of the pixels of a
-# rectangle that are strongly red (the "Game Over" text): a picture's worth of answers without
-# sending the picture.
-_PROBE = """
-const [points, rect] = arguments;
-const c = document.getElementById('canvas');
-const g = window.vantrelGrab || (window.vantrelGrab = document.createElement('canvas'));
-g.width = c.width; g.height = c.height;
-const ctx = g.getContext('2d', {willReadFrequently: true});
-ctx.drawImage(c, 0, 0);
-const d = ctx.getImageData(0, 0, g.width, g.height).data;
-const colours = points.map(([x, y]) => { const i = (y * g.width + x) * 4; return [d[i], d[i + 1], d[i + 2]]; });
-let red = 0;
-const [rx, ry, rw, rh] = rect;
-for (let y = ry; y < ry + rh; ++y) for (let x = rx; x < rx + rw; ++x) {
-  const i = (y * g.width + x) * 4;
-  if (d[i] > 200 && d[i + 1] < 60 && d[i + 2] < 60) ++red;
-}
-return [colours, red];
-"""
-
 
 # Counts every call of a WebGL2 context's methods in window.vantrelGlCalls, from before the page's
 # own scripts run.
@@ -81,33 +38,53 @@ for (const name of Object.getOwnPropertyNames(proto)) {
 """
 
 
-# Some pixels and some rectangles of the canvas, as RGB bytes in base64: what a test looks at,
-# without sending the whole picture over the driver's connection.
+# Some pixels and some rectangles of the canvas (null: the whole canvas) as RGB bytes in base64:
+# what a test looks at, without sending the whole picture over the driver's connection. Only the
+# box around them is copied out of the WebGL canvas (it keeps its drawing buffer, so it can be read
+# between frames): reading back the whole canvas costs several times as much. Pixels outside the
+# canvas read black.
 _PARTS = """
 const [points, rects] = arguments;
 const c = document.getElementById('canvas');
+const W = c.width, H = c.height;
+const boxes = rects.map((r) => r || [0, 0, W, H]);
+let x0 = W, y0 = H, x1 = 0, y1 = 0;
+for (const [x, y, w, h] of [...points.map(([x, y]) => [x, y, 1, 1]), ...boxes]) {
+  x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x + w); y1 = Math.max(y1, y + h);
+}
+x0 = Math.max(0, x0); y0 = Math.max(0, y0);
+const bw = Math.max(1, Math.min(W, x1) - x0), bh = Math.max(1, Math.min(H, y1) - y0);
 const g = window.vantrelGrab || (window.vantrelGrab = document.createElement('canvas'));
-g.width = c.width; g.height = c.height;
+g.width = bw; g.height = bh;
 const ctx = g.getContext('2d', {willReadFrequently: true});
-ctx.drawImage(c, 0, 0);
-const d = ctx.getImageData(0, 0, g.width, g.height).data;
-const rgb = (x, y) => { const i = (y * g.width + x) * 4; return [d[i], d[i + 1], d[i + 2]]; };
+ctx.drawImage(c, x0, y0, bw, bh, 0, 0, bw, bh);
+const d = ctx.getImageData(0, 0, bw, bh).data;
+const rgb = (x, y) => {
+  if (x < x0 || y < y0 || x >= x0 + bw || y >= y0 + bh || x >= W || y >= H) return [0, 0, 0];
+  const i = ((y - y0) * bw + (x - x0)) * 4;
+  return [d[i], d[i + 1], d[i + 2]];
+};
 const encode = (bytes) => {
   let s = '';
   for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
   return btoa(s);
 };
-const rectBytes = rects.map(([x0, y0, w, h]) => {
+const rectBytes = boxes.map(([rx, ry, w, h]) => {
   const out = new Uint8Array(w * h * 3);
   let j = 0;
-  for (let y = y0; y < y0 + h; ++y) for (let x = x0; x < x0 + w; ++x) {
-    const [r, gg, b] = (x < g.width && y < g.height) ? rgb(x, y) : [0, 0, 0];
+  for (let y = ry; y < ry + h; ++y) for (let x = rx; x < rx + w; ++x) {
+    const [r, gg, b] = rgb(x, y);
     out[j++] = r; out[j++] = gg; out[j++] = b;
   }
   return encode(out);
 });
-return [g.width, g.height, points.map(([x, y]) => rgb(x, y)), rectBytes];
+return [W, H, points.map(([x, y]) => rgb(x, y)), rectBytes];
 """
+
+
+def _strong_red(r, g, b):
+    """The "Game Over" text's colour."""
+    return r > 200 and g < 60 and b < 60
 
 
 class PartialShot:
@@ -129,15 +106,12 @@ class PartialShot:
 
 def read_cell_pixels(native_game, width, height):
     """(X, Y) -> (x, y): the centre pixel of each cell, from the desktop program's own camera."""
-    table = subprocess.run([native_game, f"--cell-pixels={width}x{height}"], check=True,
-                           stdout=subprocess.PIPE, text=True).stdout
-    cell = {}
-    for line in table.splitlines():
-        X, Y, x, y = map(int, line.split())
-        cell[(X, Y)] = (x, y)
-    if len(cell) != 144:
-        raise TestFailure(f"--cell-pixels gave {len(cell)} cells, not 144")
-    return cell
+    return e2e_support.read_cell_pixels(os.path.dirname(native_game), width, height)
+
+
+def game_over_rect(width, height):
+    """Where "Game Over" is written in strong red (x, y, w, h)."""
+    return (width // 2 - 200, height // 2, 400, 110)
 
 
 class Page:
@@ -193,25 +167,30 @@ class Page:
 
     def look_at(self, points, rects):
         """From now on the pictures of wait_for are of these pixels and rectangles alone."""
-        self.parts = ([list(p) for p in points], [list(r) for r in rects])
+        self.looked_at = (list(points), list(rects))
+
+    def parts(self, points, rects, name):
+        """A PartialShot of `points` and `rects` (x, y, w, h)."""
+        points, rects = [list(p) for p in points], [list(r) for r in rects]
+        w, h, colours, rect_bytes = self.js(_PARTS, points, rects)
+        return PartialShot(w, h, points, colours, rects, rect_bytes, name)
 
     def screenshot(self, name=None):
         self.shots += 1
         name = name or f"shot{self.shots}"
-        if getattr(self, "parts", None) is not None:
-            points, rects = self.parts
-            w, h, colours, rect_bytes = self.js(_PARTS, points, rects)
-            shot = PartialShot(w, h, points, colours, rects, rect_bytes, name)
+        if getattr(self, "looked_at", None) is not None:
+            shot = self.parts(*self.looked_at, name)
         else:
-            w, h, data = self.js(_GRAB)
+            w, h, _, (data,) = self.js(_PARTS, [], [None])
             shot = Screenshot(w, h, base64.b64decode(data), name)
         self.recent = (self.recent + [shot])[-3:]
         return shot
 
     def probe(self, points, rect):
-        """The colours at `points` and the count of red pixels in `rect` (x, y, w, h)."""
-        colours, red = self.js(_PROBE, [list(p) for p in points], list(rect))
-        return [tuple(c) for c in colours], red
+        """The colours at `points` and the count of strongly red pixels ("Game Over") in `rect`
+        (x, y, w, h)."""
+        shot = self.parts(points, [rect], "probe")
+        return [shot.pixel(*p) for p in points], shot.count(*rect, _strong_red)
 
     def save(self, shot, path):
         with open(path, "wb") as f:
@@ -236,22 +215,47 @@ class Page:
                 raise TestFailure(f"timed out after {seconds} s waiting for {what}")
             time.sleep(0.05)
 
-    def pointer(self):
-        return ActionBuilder(self.driver, mouse=PointerInput(interaction.POINTER_MOUSE, "mouse"))
-
     def click(self, x, y, button=0):
-        """A press and release at drawable pixel (x, y) (CSS pixels at device scale 1)."""
-        actions = self.pointer()
-        actions.pointer_action.move_to_location(x, y)
-        actions.pointer_action.pointer_down(button=button)
-        actions.pointer_action.pointer_up(button=button)
-        actions.perform()
+        """A move, press and release at drawable pixel (x, y) (CSS pixels at device scale 1),
+        through the DevTools' input events (the browser's own input path, as WebDriver's
+        actions take, at a sixth of their cost)."""
+        name = ["left", "middle", "right"][button]
+        for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": kind, "x": x, "y": y, "button": "none" if kind == "mouseMoved" else name,
+                "clickCount": 0 if kind == "mouseMoved" else 1})
 
     def keys(self, *names):
         chain = ActionChains(self.driver)
         for n in names:
             chain.send_keys(n)
         chain.perform()
+
+    def start_and_place_fleet(self, cell):
+        """From the menu: New Game, then FLEET placed by clicks, each ship seen in place before
+        the next click; returns once the battle shows the computer's sea."""
+        self.click(self.height // 2 + 75, self.height // 2 - 75 + 25)
+        self.wait_for("the placement screen", 15, lambda: classify(
+            self.probe([cell[(5, 5)]], (0, 0, 1, 1))[0][0]) == "water")
+        placed = []
+        for n, (anchor, cells, kind) in enumerate(FLEET):
+            if n == TURN_AFTER:
+                self.click(*cell[(5, 5)], button=2)
+            self.click(*cell[anchor])
+            placed += [cell[c] for c in cells]
+            last = n == len(FLEET) - 1
+            # After the last ship, the battle on the computer's sea (all water there).
+            self.wait_for(f"the {kind} ship at {anchor}", 15, lambda: all(
+                (classify(p) == "water") == last for p in self.probe(placed, (0, 0, 1, 1))[0]))
+
+    def fire_at(self, cell, targets):
+        """Clicks the computer's cells `targets` one after another; True when "Game Over" shows
+        after them. At a fast pace (?timescale=1000) the computer's turns pass within a frame
+        or two, and clicks in them or at a cell shot before change nothing: a game ends after
+        the cells have been clicked round a few times."""
+        for c in targets:
+            self.click(*cell[c])
+        return self.probe([], game_over_rect(self.width, self.height))[1] > 300
 
     def quit(self):
         try:

@@ -12,8 +12,9 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_support import (SHIP_CLASSES, Keys, Page, Server, TestFailure,  # noqa: E402
-                             classify, colour_near, read_cell_pixels, run)
+from browser_support import (FLEET, SHIP_CLASSES, TURN_AFTER, Keys, Page, Server,  # noqa: E402
+                             TestFailure, classify, colour_near, game_over_rect,
+                             read_cell_pixels, run, wait_for_ship)
 
 PAGE, NATIVE, WIDTH, HEIGHT = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 KEYS = "--keys" in sys.argv[5:]
@@ -21,13 +22,9 @@ RESIZE = None
 if "--resize" in sys.argv[5:]:
     RESIZE = tuple(map(int, sys.argv[sys.argv.index("--resize") + 1].split("x")))
 
-# The fleet: (anchor, cells, class); the large and gigantic ships after a turn, along Y.
-FLEET = [((X, 1), [(X, 1)], "small") for X in (1, 3, 5, 7, 9)]
-FLEET += [((X, 3), [(X, 3), (X + 1, 3)], "medium") for X in (1, 4, 7)]
-TURN_AFTER = len(FLEET)
-FLEET += [((X, 6), [(X, 5), (X, 6), (X, 7)], "large") for X in (1, 4)]
-FLEET += [((8, 10), [(8, 7), (8, 8), (8, 9), (8, 10)], "gigantic")]
-FLEET_POINTS = 5 * 20 + 3 * 2 * 40 + 2 * 3 * 60 + 4 * 80  # 1020
+# The points of each of the 21 ship cells of a fleet (the computer's has the same classes).
+POINTS_OF_CELLS = [20] * 5 + [40] * 6 + [60] * 6 + [80] * 4
+FLEET_POINTS = 1020
 
 
 def main(work):
@@ -59,16 +56,17 @@ def play(page):
 
     def game_over_text(shot):
         red = lambda r, g, b: r > 200 and g < 60 and b < 60  # noqa: E731
-        return shot.count(WIDTH // 2 - 200, HEIGHT // 2, 400, 110, red) > 300
+        return shot.count(*game_over_rect(WIDTH, HEIGHT), red) > 300
 
     def look_at_cells_and_texts():
         line_rects = [(70, 8 + 35 * n, 150, 32) for n in (1, 2)]
-        page.look_at(cell.values(), [(0, 0, 200, 130), (WIDTH // 2 - 200, HEIGHT // 2, 400, 110),
+        page.look_at(cell.values(), [(0, 0, 200, 130), game_over_rect(WIDTH, HEIGHT),
                                      *line_rects])
 
-    # Ten times the game's pace, as the desktop's end-to-end tests play.
+    # A hundred times the game's pace: every shot's outcome is read from the sea it was fired at
+    # (below), at any pace; the computer's turns pass within a few frames.
     page.count_gl_calls()
-    page.open("?timescale=10")
+    page.open("?timescale=100")
     shot = page.screenshot("menu")
     if (shot.width, shot.height) != (WIDTH, HEIGHT):
         raise TestFailure(f"the canvas draws {shot.width}x{shot.height}, not {WIDTH}x{HEIGHT}")
@@ -130,15 +128,8 @@ def play(page):
             ours[c] = kind
         if n == len(FLEET) - 1:
             break  # the battle begins at once, on the computer's sea
-        try:
-            page.wait_for(f"the {kind} ship at {anchor}", 10,
-                          lambda shot: all(shows(shot, c) == k for c, k in ours.items()),
-                          shots=True)
-        except TestFailure:
-            shot = page.recent[-1]
-            wrong = {c: shows(shot, c) for c, k in ours.items() if shows(shot, c) != k}
-            raise TestFailure(f"the {kind} ship at {anchor} was not placed; cells showing "
-                              f"otherwise: {wrong}")
+        wait_for_ship(lambda what, seconds, test: page.wait_for(what, seconds, test, shots=True),
+                      lambda: page.recent, shows, ours, kind, anchor)
 
     # --- the battle ---------------------------------------------------------------------------
     def player_sea_shown(shot):
@@ -175,36 +166,51 @@ def play(page):
             else:
                 page.click(*cell[target])
 
+            # The shot's own outcome, read on the computer's sea alone: after a miss the
+            # player's sea is shown at once, and its cell under the target shows the computer's
+            # shots there, not this one. At any pace a miss may be seen as the player's sea
+            # ("switched") or, once the turn has come back, as the target marked on the
+            # computer's sea. A game over on the computer's sea is this shot's win; on the
+            # player's sea the computer ended the game, so this shot missed.
             def result(shot):
+                computer_sea = not player_sea_shown(shot)
                 if game_over_text(shot):
-                    return "over"
+                    return "won" if computer_sea else "lost"
+                if not computer_sea:
+                    return "switched"
                 seen = shows(shot, target)
-                if seen in ("hit", "miss"):
-                    return seen
-                return "switched" if player_sea_shown(shot) else None
+                return seen if seen in ("hit", "miss") else None
             outcome = page.wait_for(f"the shot at {target} to show", 10, result, shots=True)
             if KEYS and key_shots == 3:
                 # Placement and shots by keys are what this run is for: the rest of a game by
                 # clicks is the other run's.
                 print(f"{WIDTH}x{HEIGHT} by keys: the fleet placed and three shots fired")
                 return
-            if outcome == "hit" or (outcome == "over" and hits == 20):
+            if outcome in ("hit", "won"):
                 comp[target] = "hit"
                 hits += 1
                 X, Y = target
                 queue += [n for n in [(X + 1, Y), (X - 1, Y), (X, Y + 1), (X, Y - 1)]
                           if comp.get(n) == "water"]
-                if outcome == "over":
+                if outcome == "won":
                     break
                 continue
-            if outcome in ("miss", "switched"):
-                comp[target] = "miss"
-                misses += 1
-            break
+            comp[target] = "miss"
+            misses += 1
+            if outcome == "lost":
+                # Seen straight after the click, before any picture of the computer's turn: the
+                # case a reading of "Game Over" as this shot's hit would count wrongly.
+                print(f"the shot at {target} missed and the computer won in its turn")
+            break  # the computer's turn, or its win ("lost"): the next wait sees which
         if hits == 21:
             break
     page.wait_for("\"Game Over\"", 15, game_over_text, shots=True)
-    score_expected = FLEET_POINTS - 5 * misses if hits == 21 else None
+    # A win scores every ship cell; a loss the cells hit, which the sea does not tell apart:
+    # the score lies between the unhit cells being the dearest and the cheapest ones.
+    unhit = sorted(POINTS_OF_CELLS)[:21 - hits]
+    dearest_unhit = sorted(POINTS_OF_CELLS)[hits:]
+    score_range = (FLEET_POINTS - sum(dearest_unhit) - 5 * misses,
+                   FLEET_POINTS - sum(unhit) - 5 * misses)
 
     # --- Escape ends the game on the page; "Play again" reloads it ------------------------------
     page.keys(Keys.ESCAPE)
@@ -226,9 +232,11 @@ def play(page):
     if not first.startswith("1="):
         raise TestFailure(f"the saved list after the reload is {saved!r}")
     score = int(first[2:])
-    if score_expected is not None and score != score_expected:
-        raise TestFailure(f"the saved score is {score}, but 21 hits and {misses} misses make "
-                          f"{score_expected}")
+    if not score_range[0] <= score <= score_range[1]:
+        made = (f"make {score_range[0]}" if hits == 21 else
+                f"make {score_range[0]} to {score_range[1]}")
+        raise TestFailure(f"the saved score is {score}, but {hits} hits and {misses} misses "
+                          f"{made}")
 
     # The high-score list shows rank 1 (a line every 35 pixels under a heading) and no rank 2.
     page.click(HEIGHT // 2 + 75, HEIGHT // 2 + 25)  # at the page's size now
@@ -237,8 +245,10 @@ def play(page):
                   lambda shot: shot.count(70, line_top(1), 150, 32, dark) > 20, shots=True)
     if page.recent[-1].count(70, line_top(2), 150, 32, dark) != 0:
         raise TestFailure("rank 2 of the list shows a value")
+    winner = "the player" if hits == 21 else "the computer"
     print(f"{WIDTH}x{HEIGHT}{' by keys' if KEYS else ''}: {turns} turns, {hits} hits, "
-          f"{misses} misses, score {score} kept after the reload")
+          f"{misses} misses, {winner} won, score {score} kept after the reload (the shots make "
+          f"{score_range[0]} to {score_range[1]})")
 
 
 run(main, f"browser_game_{WIDTH}x{HEIGHT}" + ("_keys" if KEYS else ""))

@@ -14,9 +14,9 @@
 # skin's colours wrong, a view flipped or scaled) differs in far more.
 import base64
 import os
+import signal
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser_support import Page, Server, TestFailure, run  # noqa: E402
@@ -26,6 +26,8 @@ KEEP = sys.argv[5] if len(sys.argv) > 5 else None
 VIEWS = ["menu", "placement", "battle", "game-over"]
 LEVELS = 40
 SHARE = 0.85
+# The demo's pace: its pictures are taken by the program itself, at any pace.
+SCALE = "100"
 
 
 def rgb_of_png(path):
@@ -48,22 +50,28 @@ def share_alike(a, b):
 
 
 def main(work):
+    # The desktop's demo under Xvfb and the browser's side by side: each spends most of its time
+    # in the demo's pauses.
     desktop = os.path.join(work, "desktop")
-    env = dict(os.environ, VANTREL_TIME_SCALE="10")
-    subprocess.run(["xvfb-run", "-a", "-s", f"-screen 0 {WIDTH}x{HEIGHT}x24 -nolisten tcp",
-                    NATIVE, "--demo", "--screenshots", desktop], check=True, env=env,
-                   timeout=300, cwd=os.path.dirname(NATIVE))
-
+    env = dict(os.environ, VANTREL_TIME_SCALE=SCALE)
+    native = subprocess.Popen(["xvfb-run", "-a", "-s", f"-screen 0 {WIDTH}x{HEIGHT}x24 -nolisten tcp",
+                               NATIVE, "--demo", "--screenshots", desktop], env=env,
+                              cwd=os.path.dirname(NATIVE), start_new_session=True)
     server = Server(PAGE)
     page = Page(work, server.url, WIDTH, HEIGHT)
     try:
-        page.open("?demo&timescale=10")
+        page.open(f"?demo&timescale={SCALE}")
         page.wait_for("the demo's four pictures", 240, lambda: page.js(
             "return window.vantrelCaptures && Object.keys(window.vantrelCaptures).length === 4"))
         captures = page.js("return window.vantrelCaptures")
+        if native.wait(300) != 0:
+            raise TestFailure(f"the desktop's demo failed with exit code {native.returncode}")
     finally:
         page.quit()
         server.stop()
+        if native.poll() is None:
+            os.killpg(native.pid, signal.SIGTERM)
+            native.wait()
 
     browser = os.path.join(work, "browser")
     os.makedirs(browser)
