@@ -1,6 +1,7 @@
 # The browser build, configured with Debian's emscripten (`emcmake cmake -S . -B build-web`, see
-# scripts/build-web.sh): base, game, engine, scene, app, gl and web linked into vantrel.js and
-# vantrel.wasm, with the game's data preloaded and a page of our own, index.html.
+# scripts/build-web.sh): the libraries the top-level CMakeLists.txt lists (web in place of sdl)
+# linked into vantrel.js and vantrel.wasm, with the game's data preloaded and a page of our own,
+# index.html. Included before the libraries; vantrel_add_web_page adds the program after them.
 
 # Emscripten must not see /usr/include (its own libc headers would clash with the system's): GLM,
 # header-only, is reached through a folder that holds nothing but a link to it.
@@ -40,38 +41,34 @@ set(VANTREL_APP_ID io.github.vantrel.Vantrel)
 set(VANTREL_DATA_FROM_PROGRAM "data")
 configure_file(src/build_config.h.in ${CMAKE_BINARY_DIR}/generated/build_config.h @ONLY)
 
-add_subdirectory(src/base)
-add_subdirectory(src/game)
-add_subdirectory(src/engine)
-add_subdirectory(src/scene)
-add_subdirectory(src/app)
-add_subdirectory(src/gl)
-add_subdirectory(src/web)
+# The program and its page, once the top-level CMakeLists.txt has added the libraries (with
+# src/web in place of src/sdl).
+function(vantrel_add_web_page)
+  add_executable(vantrel src/app/web_main.cpp)
+  target_link_libraries(vantrel PRIVATE vantrel_app vantrel_web)
+  set_target_properties(vantrel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page
+                                           SUFFIX ".js")
+  set(VANTREL_WEB_PRE_JS ${CMAKE_SOURCE_DIR}/web/pre.js)
+  target_link_options(vantrel PRIVATE
+    -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
+    -sALLOW_MEMORY_GROWTH=1
+    -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency]
+    -sFORCE_FILESYSTEM=1
+    -lidbfs.js
+    --pre-js ${VANTREL_WEB_PRE_JS}
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
+    "SHELL:--preload-file ${VANTREL_WEB_FONTS}@/fonts")
+  add_dependencies(vantrel vantrel_font_atlases)
+  target_compile_definitions(vantrel PRIVATE VANTREL_WEB_UI_SCALES="${VANTREL_WEB_UI_SCALES}"
+                                             VANTREL_WEB_FONTS="/fonts")
+  set_property(TARGET vantrel APPEND PROPERTY LINK_DEPENDS ${VANTREL_WEB_PRE_JS})
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_link_options(vantrel PRIVATE -O2)
+  endif()
 
-add_executable(vantrel src/app/web_main.cpp)
-target_link_libraries(vantrel PRIVATE vantrel_app vantrel_web)
-set_target_properties(vantrel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page
-                                         SUFFIX ".js")
-set(VANTREL_WEB_PRE_JS ${CMAKE_SOURCE_DIR}/web/pre.js)
-target_link_options(vantrel PRIVATE
-  -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
-  -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency]
-  -sFORCE_FILESYSTEM=1
-  -lidbfs.js
-  --pre-js ${VANTREL_WEB_PRE_JS}
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
-  "SHELL:--preload-file ${VANTREL_WEB_FONTS}@/fonts")
-add_dependencies(vantrel vantrel_font_atlases)
-target_compile_definitions(vantrel PRIVATE VANTREL_WEB_UI_SCALES="${VANTREL_WEB_UI_SCALES}"
-                                           VANTREL_WEB_FONTS="/fonts")
-set_property(TARGET vantrel APPEND PROPERTY LINK_DEPENDS ${VANTREL_WEB_PRE_JS})
-if(CMAKE_BUILD_TYPE STREQUAL "Release")
-  target_link_options(vantrel PRIVATE -O2)
-endif()
-
-# The page beside the program.
-add_custom_command(TARGET vantrel POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
-          ${CMAKE_BINARY_DIR}/page/index.html
-  VERBATIM)
+  # The page beside the program.
+  add_custom_command(TARGET vantrel POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
+            ${CMAKE_BINARY_DIR}/page/index.html
+    VERBATIM)
+endfunction()

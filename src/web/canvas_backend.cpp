@@ -187,6 +187,9 @@ void TCanvasViewerBackend::Open(TGLFullScreenViewer& /*viewer*/) {
     attributes.stencil = EM_FALSE;
     attributes.antialias = EM_FALSE;
     attributes.preserveDrawingBuffer = EM_TRUE;
+    // The renderer needs no extension; emscripten would otherwise enable every one the browser
+    // offers, some of which cost SwiftShader 20 to 40 ms each before the first frame.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
         emscripten_webgl_create_context(kCanvas, &attributes);
     if (context <= 0) {
