@@ -142,8 +142,12 @@ int main(int argc, char** argv) {
     }
 
     ReturnStartUpHeap();
+    int frames = 0;
     while (!form.Closed()) {
       form.GLSceneViewer.RenderAndPump();
+      // The frame after the first present builds the programs that the menu did not need: what
+      // building them freed is handed back too.
+      if (++frames == 2) ReturnStartUpHeap();
       if (form.Closed()) break;
       // After a failure the clock stays off and the game stands still; the window still
       // answers, so Escape quits. Do not spin a core meanwhile.
