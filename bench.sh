@@ -17,6 +17,7 @@
 #   ./bench.sh --quick    fewer frames and runs, for a first look
 #   ./bench.sh --soak [MINUTES]   whole games on the real window instead (bench/soak.sh)
 #   ./bench.sh --web [--quick]    the browser build's rows only (bench/web.sh)
+#   ./bench.sh --startup [RUNS]   the start-up rows alone under Xvfb (bench/startup.sh)
 # The full run ends with the browser build's rows (bench/web.sh): download size, start-up and
 # frame intervals in headless Chromium beside a bare WebGL2 page.
 set -euo pipefail
@@ -43,6 +44,14 @@ if [ "${1:-}" = "--web" ]; then
   table_head
   bench/web.sh "$@"
   machine_line "$(browser_renderer)"
+  exit 0
+fi
+if [ "${1:-}" = "--startup" ]; then
+  scripts/install-deps.sh --bench >&2
+  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCHMARKS=ON >/dev/null
+  cmake --build build-bench -j"$(nproc)" --target vantrel vantrel_bare vantrel_probe >&2
+  table_head
+  bench/startup.sh build-bench "${2:-5}"
   exit 0
 fi
 root=$(pwd)

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "app/main_form.h"
+#include "base/startup_trace.h"
 #include "scene/screen_layout.h"
 
 namespace vantrel {
@@ -23,7 +24,9 @@ TForm1::TForm1(TFormEnvironment env)
       errors_(*env.errors),
       scoreStore_(*env.scoreStore),
       scoreFolder_(std::move(env.scoreFolder)) {
+  StartupMark("form begins");
   BuildFormScene(*this, env.uiScale, env.fontAtlases);
+  StartupMark("scene built");
   statsText_.reserve(kTextRoom);
   txtStats->Text.reserve(kTextRoom);
   txtInfo->Text.reserve(kTextRoom);
@@ -35,10 +38,12 @@ TForm1::TForm1(TFormEnvironment env)
   // before the first frame.
   std::optional<TSceneResourceLoading> resources;
   if (GLSceneViewer.Backend() != nullptr && GLSceneViewer.Backend()->DrawsFrames()) {
-    resources.emplace(*this);
+    resources.emplace(*this, env.scenePictures);
   }
   FormCreate();
+  StartupMark("FormCreate done");
   if (resources) resources->Finish();
+  StartupMark("resources joined");
   // The maximised form takes its size once it is shown.
   FormResize();
 }

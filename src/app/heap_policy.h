@@ -13,8 +13,9 @@ inline void KeepFreedHeap() {
 }
 
 // Start-up frees more than any frame asks for again (the shader compiler's working set, decoded
-// pictures and glyphs), and the threshold above would keep it all resident: hand it back once,
-// before the first frame draws.
+// pictures and glyphs), and the threshold above would keep it all resident: hand it back before
+// the first frame draws, and once more after the frame that builds the programs the first one did
+// not need.
 inline void ReturnStartUpHeap() {
   malloc_trim(0);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -18,8 +19,10 @@
 #include "app/posix_score_store.h"
 #include "app/time_scale.h"
 #include "app/user_folders.h"
+#include "base/startup_trace.h"
 #include "game/score_store.h"
 #include "scene/cell_pixels.h"
+#include "scene/textures.h"
 #include "sdl/error_box.h"
 #include "sdl/frame_capture.h"
 #include "sdl/viewer_backend.h"
@@ -49,6 +52,7 @@ std::string CaptureScreen(vantrel::TForm1& form, const std::string& folder,
 
 int main(int argc, char** argv) {
   using namespace vantrel;
+  StartupMark("main");
   std::string commandLineError;
   const std::optional<TCommandLine> options = ParseCommandLine(argc, argv, commandLineError);
   if (!options) {
@@ -68,6 +72,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   KeepFreedHeap();
+  // The play area's pictures, which the menu does not show, are drawn in code on a thread of their
+  // own while the window opens.
+  std::shared_future<TScenePictures> scenePictures;
+  try {
+    scenePictures = std::async(std::launch::async, MakeScenePictures).share();
+  } catch (const std::system_error&) {
+    // No thread to be had: the form makes them with its other resources.
+  }
 
   // Real time unless the environment asks for a faster pace (tests and the demo's pictures).
   std::string timeScaleError;
@@ -101,12 +113,15 @@ int main(int argc, char** argv) {
       backend->SetProgramBinaryFolder(cache);
       env.fontAtlases.cache = cache;
     }
+    env.scenePictures = scenePictures;
     env.uiScale = backend->UiScale(options->scale);
+    StartupMark("window and renderer ready");
     env.viewerBackend = std::move(backend);
     // The demo's scores stay in memory: it never touches the player's list.
     env.scoreStore = options->demo ? static_cast<IScoreStore*>(&demoScores) : &playerScores;
     env.scoreFolder = ChooseScoreFolder();
     TForm1 form(std::move(env));
+    StartupMark("form made");
 
     bool capturesSaved = true;
     std::unique_ptr<TDemoPlayer> demo;
@@ -127,8 +142,12 @@ int main(int argc, char** argv) {
     }
 
     ReturnStartUpHeap();
+    int frames = 0;
     while (!form.Closed()) {
       form.GLSceneViewer.RenderAndPump();
+      // The frame after the first present builds the programs that the menu did not need: what
+      // building them freed is handed back too.
+      if (++frames == 2) ReturnStartUpHeap();
       if (form.Closed()) break;
       // After a failure the clock stays off and the game stands still; the window still
       // answers, so Escape quits. Do not spin a core meanwhile.

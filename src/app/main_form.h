@@ -1,6 +1,7 @@
 // The main form: owns the scene and the game state; its handlers join the two.
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,9 @@ struct TFormEnvironment {
   TUiScale uiScale;
   // Where the fonts' atlas files are (see BuildFormScene); none: every font is rasterised.
   TFontAtlasFolders fontAtlases;
+  // The play area's pictures, when they are being made already (MakeScenePictures); none: they
+  // are made with the skin and the fonts.
+  std::shared_future<TScenePictures> scenePictures;
 };
 
 class TForm1 : public TGameState, public TFormScene {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/startup_trace.h"
 #include "gl/program_cache.h"
 #include "gl/shaders.h"
 
@@ -66,7 +67,10 @@ GLuint BuildProgram(const char* name, const char* vertexSource, const char* frag
   const std::uint64_t key =
       keep ? ProgramKey(CurrentDriverString, vertexSource, fragmentSource, defines, dialect) : 0;
   if (keep) {
-    if (const GLuint stored = LoadProgram(*binaries, name, key, formats)) return stored;
+    if (const GLuint stored = LoadProgram(*binaries, name, key, formats)) {
+      StartupMark(name);
+      return stored;
+    }
   }
   const GLuint vs = CompileStage(name, GL_VERTEX_SHADER, vertexSource, defines, dialect);
   GLuint fs = 0;
@@ -92,6 +96,7 @@ GLuint BuildProgram(const char* name, const char* vertexSource, const char* frag
                              " shader program: " + log.c_str());
   }
   if (keep) SaveProgram(*binaries, name, key, program);
+  StartupMark(name);
   return program;
 }
 

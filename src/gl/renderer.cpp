@@ -112,6 +112,26 @@ GLuint BuildBlockProgram(const char* name, const char* vertexSource, const char*
   return program;
 }
 
+// Mesa merges the arrays of one buffer into one vertex buffer until their vertex array object has
+// been pointed elsewhere between draws a few times; from then on it calls the object dynamic and
+// stops merging, which gives the vertex shader another variant (on llvmpipe, 40 to 50 ms of LLVM
+// compiling in the middle of a frame). A vertex array object that is pointed elsewhere before
+// most of its draws is made dynamic from the start by draws of no instances, which draw and
+// compile nothing, so that its draws take one variant from the first frame on. `point` points
+// the bound object's arrays at a given first element; the program in use must be one that
+// draws with them.
+template <typename TPoint>
+void SettleArrays(GLuint vao, TPoint point) {
+  glBindVertexArray(vao);
+  constexpr int kRepoints = 8;
+  for (int i = 0; i < kRepoints; ++i) {
+    point(static_cast<std::size_t>(i % 2));
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 3, 0);
+  }
+  point(0);
+  glBindVertexArray(0);
+}
+
 }  // namespace
 
 struct TGLRenderer::TImpl {
@@ -129,7 +149,9 @@ struct TGLRenderer::TImpl {
   };
 
   TGLDialect dialect;
-  GLuint litProgram = 0, seaProgram = 0, screenProgram = 0, flameProgram = 0;
+  IProgramBinaries* binaries;  // until every program is built
+  GLuint litProgram = 0, seaProgram = 0, linesProgram = 0, overlayProgram = 0, flameProgram = 0;
+  bool compilerReleased = false;
   GLuint linearSampler = 0, nearestSampler = 0;
 
   GLuint meshIbo = 0, meshVao = 0, cubeInstancedVao = 0, nodeCubeVao = 0, lineVao = 0,
@@ -140,7 +162,7 @@ struct TGLRenderer::TImpl {
   // The frame's uniform blocks and where each lies in the buffer.
   gl::TUniformArena uniforms;
   std::size_t frameBlock = 0, litPlainBlock = 0, litTexturedBlock = 0, litCoverageBlock = 0,
-              segmentsBlock = 0, clearBlock = 0;
+              clearBlock = 0;
   std::vector<std::size_t> seaBlocks, flameBlocks, batchBlocks;
   std::vector<TSeaGpu> seaGpus;
   std::vector<GLuint> pictureTextures;  // the texture of each of the frame's pictures
@@ -162,8 +184,17 @@ struct TGLRenderer::TImpl {
   std::uint64_t frames = 0, uploadedFrame = 0;
   TRenderStats stats;
 
-  TImpl(IProgramBinaries* binaries, TGLDialect dialect);
+  TImpl(IProgramBinaries* binaries, TGLDialect dialect, TProgramBuild build);
   ~TImpl();
+
+  void BuildOverlayProgram();
+  void BuildLinesProgram();
+  void BuildLitProgram();
+  void BuildSeaProgram();
+  void BuildFlameProgram();
+  // The programs the frame in `data` draws with, where not built yet.
+  void BuildProgramsFor(const TDrawData& d);
+  void BuildAllPrograms();
 
   void Upload();
   void WriteUniforms();
@@ -182,29 +213,8 @@ struct TGLRenderer::TImpl {
   float PackedDepthAt(int x, int y);
 };
 
-TGLRenderer::TImpl::TImpl(IProgramBinaries* binaries, TGLDialect asked)
-    : dialect(VANTREL_GL_ES ? TGLDialect::es : asked), packedDepth(dialect) {
-  // Mesa keeps over a megabyte per linked program (its intermediate code and the software
-  // rasteriser's shader state), so the programs are few: one for all lit solids, one for the
-  // line segments and the overlays.
-  litProgram =
-      BuildBlockProgram("lit", gl::kLitVertexShader, gl::kLitFragmentShader, gl::kLitDrawBlock,
-                        "LitDraw", "uTexture", kPictureUnit, binaries, dialect);
-  seaProgram = BuildBlockProgram("sea", gl::kSeaVertexShader, gl::kSeaFragmentShader,
-                                 gl::kSeaDrawBlock, "SeaDraw", "uLit", kSeaUnit, binaries, dialect);
-  screenProgram = BuildBlockProgram("screen", gl::kScreenVertexShader, gl::kScreenFragmentShader,
-                                    gl::kScreenDrawBlock, "ScreenDraw", "uTexture", kPictureUnit,
-                                    binaries, dialect);
-  flameProgram =
-      BuildBlockProgram("flame", gl::kFlameVertexShader, gl::kFlameFragmentShader,
-                        gl::kFlameDrawBlock, "FlameDraw", nullptr, kPictureUnit, binaries, dialect);
-  // The es dialect's picks copy depth with a program of their own, built with the others so
-  // that a failure shows at the start, not at the first click.
-  if (dialect == TGLDialect::es) packedDepth.Create();
-  // Every program is built: the compiler's resources (Mesa keeps several megabytes of built-in
-  // functions for it) may go.
-  gl::ReleaseShaderCompiler();
-  glUseProgram(0);
+TGLRenderer::TImpl::TImpl(IProgramBinaries* store, TGLDialect asked, TProgramBuild build)
+    : dialect(VANTREL_GL_ES ? TGLDialect::es : asked), binaries(store), packedDepth(dialect) {
   uniforms.Create();
 
   glGenSamplers(1, &linearSampler);
@@ -270,6 +280,93 @@ TGLRenderer::TImpl::TImpl(IProgramBinaries* binaries, TGLDialect asked)
   // Seas and flames take their corners from the vertex index alone.
   glGenVertexArrays(1, &emptyVao);
   glBindVertexArray(0);
+
+  BuildOverlayProgram();
+  // The es dialect's picks need their program from the start (see BuildAllPrograms).
+  if (build == TProgramBuild::all || dialect == TGLDialect::es) BuildAllPrograms();
+}
+
+// Mesa keeps a third of a megabyte or more per linked program (its intermediate code and the
+// software rasteriser's shader state), half a megabyte more for one that samples a texture, so
+// the programs are few: one for all lit solids, one for the seas, one for the flame, one for the
+// line segments and one for the overlays.
+void TGLRenderer::TImpl::BuildOverlayProgram() {
+  if (overlayProgram != 0) return;
+  overlayProgram = BuildBlockProgram("overlays", gl::kOverlayVertexShader,
+                                     gl::kOverlayFragmentShader, gl::kOverlayDrawBlock,
+                                     "OverlayDraw", "uTexture", kPictureUnit, binaries, dialect);
+  // The overlays' arrays start at each batch's first quad.
+  if (dialect == TGLDialect::desktop) {
+    glUseProgram(overlayProgram);
+    SettleArrays(overlayVao, [this](std::size_t first) {
+      glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer.Id());
+      OverlayAttributes(first);
+    });
+  }
+  glUseProgram(0);
+}
+
+void TGLRenderer::TImpl::BuildLinesProgram() {
+  if (linesProgram != 0) return;
+  linesProgram = BuildBlockProgram("lines", gl::kLinesVertexShader, gl::kLinesFragmentShader, "",
+                                   "", nullptr, kPictureUnit, binaries, dialect);
+  glUseProgram(0);
+}
+
+void TGLRenderer::TImpl::BuildLitProgram() {
+  if (litProgram != 0) return;
+  litProgram =
+      BuildBlockProgram("lit", gl::kLitVertexShader, gl::kLitFragmentShader, gl::kLitDrawBlock,
+                        "LitDraw", "uTexture", kPictureUnit, binaries, dialect);
+  // A solid drawn on its own points the arrays at its vertices and its instance.
+  if (dialect == TGLDialect::desktop) {
+    glUseProgram(litProgram);
+    SettleArrays(meshVao, [this](std::size_t first) {
+      MeshAttributes(meshBuffer.Id(), first);
+      CubeInstanceAttributes(meshInstanceBuffer.Id(), first);
+    });
+  }
+  glUseProgram(0);
+}
+
+void TGLRenderer::TImpl::BuildSeaProgram() {
+  if (seaProgram != 0) return;
+  seaProgram = BuildBlockProgram("sea", gl::kSeaVertexShader, gl::kSeaFragmentShader,
+                                 gl::kSeaDrawBlock, "SeaDraw", "uLit", kSeaUnit, binaries, dialect);
+  glUseProgram(0);
+}
+
+void TGLRenderer::TImpl::BuildFlameProgram() {
+  if (flameProgram != 0) return;
+  flameProgram =
+      BuildBlockProgram("flame", gl::kFlameVertexShader, gl::kFlameFragmentShader,
+                        gl::kFlameDrawBlock, "FlameDraw", nullptr, kPictureUnit, binaries, dialect);
+  glUseProgram(0);
+}
+
+void TGLRenderer::TImpl::BuildProgramsFor(const TDrawData& d) {
+  if (!d.hasCamera) return;
+  if (!d.meshes.empty() || !d.cubes.empty() || !d.nodeCubes.empty()) BuildLitProgram();
+  if (!d.seas.empty()) BuildSeaProgram();
+  if (!d.segments.empty()) BuildLinesProgram();
+  if (!d.flames.empty()) BuildFlameProgram();
+}
+
+void TGLRenderer::TImpl::BuildAllPrograms() {
+  if (compilerReleased) return;
+  BuildOverlayProgram();
+  BuildLitProgram();
+  BuildSeaProgram();
+  BuildLinesProgram();
+  BuildFlameProgram();
+  // The es dialect's picks copy depth with a program of their own, built with the others so
+  // that a failure shows with theirs, not at the first click.
+  if (dialect == TGLDialect::es) packedDepth.Create();
+  // Every program is built: the compiler's resources (Mesa keeps several megabytes of built-in
+  // functions for it) may go, and so may the store.
+  gl::ReleaseShaderCompiler();
+  compilerReleased = true;
+  binaries = nullptr;
 }
 
 TGLRenderer::TImpl::~TImpl() {
@@ -281,7 +378,7 @@ TGLRenderer::TImpl::~TImpl() {
   glDeleteBuffers(1, &clearBuffer);
   const GLuint samplers[] = {linearSampler, nearestSampler};
   glDeleteSamplers(2, samplers);
-  for (GLuint p : {litProgram, seaProgram, screenProgram, flameProgram}) {
+  for (GLuint p : {litProgram, seaProgram, linesProgram, overlayProgram, flameProgram}) {
     glDeleteProgram(p);
   }
 }
@@ -367,13 +464,10 @@ void TGLRenderer::TImpl::WriteUniforms() {
   lit.textured = 2;
   litCoverageBlock = uniforms.Add(lit);
 
-  gl::TScreenDrawBlock screen;
-  clearBlock = uniforms.Add(screen);
-  screen.scene = 1;
-  segmentsBlock = uniforms.Add(screen);
+  clearBlock = uniforms.Add(gl::TOverlayDrawBlock{});
   batchBlocks.clear();
   for (const TOverlayBatch& b : d.batches) {
-    gl::TScreenDrawBlock overlay;
+    gl::TOverlayDrawBlock overlay;
     if (b.picture >= 0) {
       const TPictureRef& p = d.pictures[static_cast<std::size_t>(b.picture)];
       overlay.textureSize = glm::vec2(static_cast<float>(p.width), static_cast<float>(p.height));
@@ -422,8 +516,8 @@ void TGLRenderer::TImpl::WriteUniforms() {
 // which keeps about a megabyte of state; this quad is drawn by the overlays' program, at the
 // depth range's far end, whatever is there.
 void TGLRenderer::TImpl::ClearRect() {
-  glUseProgram(screenProgram);
-  uniforms.Bind(gl::kDrawBinding, clearBlock, sizeof(gl::TScreenDrawBlock));
+  glUseProgram(overlayProgram);
+  uniforms.Bind(gl::kDrawBinding, clearBlock, sizeof(gl::TOverlayDrawBlock));
   glBindVertexArray(clearVao);
   // The quad samples nothing; with the same texture state each time, the driver builds one
   // variant of the program for it rather than one for each picture left bound.
@@ -486,8 +580,7 @@ void TGLRenderer::TImpl::DrawCubes(GLuint vao, std::size_t count) {
 
 void TGLRenderer::TImpl::DrawLines() {
   if (data->segments.empty()) return;
-  glUseProgram(screenProgram);
-  uniforms.Bind(gl::kDrawBinding, segmentsBlock, sizeof(gl::TScreenDrawBlock));
+  glUseProgram(linesProgram);
   glBindVertexArray(lineVao);
   // The rectangles turn either way depending on the segment's direction on screen.
   glDisable(GL_CULL_FACE);
@@ -513,7 +606,7 @@ void TGLRenderer::TImpl::DrawFlames(const TScreenRect& clip) {
 void TGLRenderer::TImpl::DrawOverlays(const TScreenRect& clip) {
   const TDrawData& d = *data;
   if (d.batches.empty()) return;
-  glUseProgram(screenProgram);
+  glUseProgram(overlayProgram);
   glBindVertexArray(overlayVao);
   glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer.Id());
   glDisable(GL_DEPTH_TEST);
@@ -522,7 +615,7 @@ void TGLRenderer::TImpl::DrawOverlays(const TScreenRect& clip) {
   for (std::size_t i = 0; i < d.batches.size(); ++i) {
     const TOverlayBatch& b = d.batches[i];
     if (!b.rect.Meets(clip)) continue;
-    uniforms.Bind(gl::kDrawBinding, batchBlocks[i], sizeof(gl::TScreenDrawBlock));
+    uniforms.Bind(gl::kDrawBinding, batchBlocks[i], sizeof(gl::TOverlayDrawBlock));
     if (b.picture >= 0) {
       glBindTexture(GL_TEXTURE_2D, pictureTextures[static_cast<std::size_t>(b.picture)]);
     }
@@ -664,8 +757,8 @@ float TGLRenderer::TImpl::PackedDepthAt(int x, int y) {
 
 // ---- The renderer --------------------------------------------------------------------------
 
-TGLRenderer::TGLRenderer(IProgramBinaries* binaries, TGLDialect dialect)
-    : impl_(std::make_unique<TImpl>(binaries, dialect)) {
+TGLRenderer::TGLRenderer(IProgramBinaries* binaries, TGLDialect dialect, TProgramBuild build)
+    : impl_(std::make_unique<TImpl>(binaries, dialect, build)) {
   impl_->rects.reserve(kMaxDamageRects + 1);
   impl_->sincePresent.rects.reserve(kMaxDamageRects + 1);
   for (auto& f : impl_->presents) f.rects.reserve(kMaxDamageRects + 1);
@@ -680,6 +773,12 @@ const TRenderStats& TGLRenderer::LastFrameStats() const {
 }
 void TGLRenderer::Invalidate() {
   impl_->invalidated = true;
+}
+void TGLRenderer::BuildPrograms() {
+  impl_->BuildAllPrograms();
+}
+bool TGLRenderer::AllProgramsBuilt() const {
+  return impl_->compilerReleased;
 }
 
 void TGLRenderer::Presented() {
@@ -715,6 +814,7 @@ void TGLRenderer::Render(const TDrawData& data, int framebufferWidth, int frameb
   const bool part = r.Gather(bufferAge);
   // Nothing changed: the framebuffer still shows this very frame.
   if (part && r.rects.empty()) return;
+  r.BuildProgramsFor(data);
 
   r.SetFrameState();
   r.Upload();

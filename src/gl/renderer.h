@@ -2,6 +2,7 @@
 // uploads and draws a frame's draw data.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 
@@ -25,6 +26,12 @@ struct TRenderStats {
   long long damagedPixels = 0;  // pixels drawn again (0: the last frame shown as it was)
 };
 
+// When the renderer builds its shader programs: `all` at its construction; `asNeeded`, the
+// overlays' program (every frame draws with it) at construction and each other one before the
+// first frame that draws with it, or all of them at BuildPrograms. A start-up that shows only
+// overlays (the menu) then compiles or loads one program before its first picture.
+enum class TProgramBuild : std::uint8_t { all, asNeeded };
+
 // Draws a frame's draw data: opaque 3-D objects (seas, meshes, cubes), then the lines and the
 // cubes at their nodes (depth-tested, but writing no depth, so that the depth under any pixel is
 // that of the surfaces), then flames, then head-up texts and controls over everything. Where the
@@ -34,12 +41,14 @@ struct TRenderStats {
 // (WebGL2). Allocates nothing per frame once the scene has been drawn at its largest.
 class TGLRenderer {
  public:
-  // Builds shaders and static buffers; throws std::runtime_error when a shader does not build.
-  // With a store of program binaries (kept for the renderer's construction only), programs
-  // stored by an earlier run on the same driver are loaded instead of compiled, and those
-  // compiled are stored. The dialect chooses the shaders' GLSL and how a pick reads the depth
-  // (TGLDialect); compiled against OpenGL ES, the renderer speaks es whatever is asked.
-  explicit TGLRenderer(IProgramBinaries* binaries = nullptr, TGLDialect dialect = kNativeGLDialect);
+  // Builds shaders (as `build` says) and static buffers; throws std::runtime_error when a shader
+  // does not build, and so do Render and BuildPrograms for the programs they build. With a store
+  // of program binaries (kept until every program is built), programs stored by an earlier run on
+  // the same driver are loaded instead of compiled, and those compiled are stored. The dialect
+  // chooses the shaders' GLSL and how a pick reads the depth (TGLDialect); compiled against
+  // OpenGL ES, the renderer speaks es whatever is asked.
+  explicit TGLRenderer(IProgramBinaries* binaries = nullptr, TGLDialect dialect = kNativeGLDialect,
+                       TProgramBuild build = TProgramBuild::all);
   ~TGLRenderer();
   TGLRenderer(const TGLRenderer&) = delete;
   TGLRenderer& operator=(const TGLRenderer&) = delete;
@@ -66,6 +75,13 @@ class TGLRenderer {
 
   // The next frame is drawn whole: the framebuffer's picture was lost or overwritten.
   void Invalidate();
+
+  // Builds every program not built yet, then lets the driver free its compiler: with
+  // TProgramBuild::asNeeded, call it once the first picture is shown, so that no later view waits
+  // for a program. Does nothing once all are built.
+  void BuildPrograms();
+  // Whether every program is built.
+  bool AllProgramsBuilt() const;
 
   bool HasFrame() const;
   // The world point of the nearest surface drawn at view pixel (x, y) (from the top-left, y

@@ -221,10 +221,10 @@ void main() {
 }
 )";
 
-// Quads expanded in screen space, one instance each: the scene's line segments (uScene 1) and
-// the 2-D overlays (uScene 0). One program draws both, as the driver keeps over a megabyte
-// of state per program; a fragment of either runs the same few instructions, so neither pays
-// for the other.
+// Quads expanded in screen space, one instance each, by two programs: the scene's line segments
+// (kLines*) and the 2-D overlays (kOverlay*). Each program keeps only what its own quads need:
+// llvmpipe compiles every side of a shader's branches into each of its variants, and the
+// overlays are the first picture a start shows, so their variants are compiled before it.
 //
 // A line segment of any width in pixels becomes a screen-space rectangle with square caps (so
 // that the corners of an outline close), one pixel wider on every side than the line, where its
@@ -235,29 +235,15 @@ void main() {
 // by the fraction `pull` of their distance. An end behind the camera is first moved along the
 // segment to just in front of it. A segment samples no texture.
 //
-// An overlay is in pixels, y down (corners and texture coordinates of its top-left and
-// bottom-right), snapped to whole pixels so that glyphs and skin tiles stay crisp with nearest
-// sampling. Texture coordinates are in pixels of the picture; a negative one marks a plain quad
-// that takes its colour only. An overlay covers its pixels whole.
-//
 // The distance from a segment's centre is interpolated linearly on the screen. GLSL ES has no
 // noperspective: there the vertex sends the distance multiplied by its w, and w, and the
 // fragment divides the one by the other, whose perspective-correct interpolations have the
 // same screen-linear quotient (to within rounding: lines' edges may differ by a level).
-inline constexpr const char* kScreenDrawBlock = R"(
-layout(std140) uniform ScreenDraw {
-  vec2 uTextureSize;  // pixels of the overlay's picture
-  int uScene;         // 1: line segments; 0: overlays
-  int uCoverage;      // 1: the overlay's picture is a coverage picture
-};
-)";
-
-inline constexpr const char* kScreenVertexShader = R"(
-layout(location = 0) in vec4 aA;  // a segment's first end and width; an overlay's P0, P1
-layout(location = 1) in vec4 aB;  // a segment's second end and pull; an overlay's Uv0, Uv1
+inline constexpr const char* kLinesVertexShader = R"(
+layout(location = 0) in vec4 aA;  // the first end and the width
+layout(location = 1) in vec4 aB;  // the second end and the pull
 layout(location = 2) in vec4 aColor;
 out vec4 vColor;
-out vec2 vUv;
 // Pixels from a segment's middle: along, across.
 #ifdef GL_ES
 out vec3 vOffsetW;  // times w, and w
@@ -275,7 +261,7 @@ void SetOffset(vec2 offset) {
 #endif
 }
 
-void Segment() {
+void main() {
   const float kNearW = 1e-4;
   vec4 e0 = uView * vec4(aA.xyz, 1.0);
   vec4 e1 = uView * vec4(aB.xyz, 1.0);
@@ -285,7 +271,6 @@ void Segment() {
   vec4 c0 = uProjection * e0;
   vec4 c1 = uProjection * e1;
   vColor = aColor;
-  vUv = vec2(-1.0);
   if (c0.w < kNearW && c1.w < kNearW) {
     gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
     SetOffset(vec2(0.0));
@@ -313,36 +298,16 @@ void Segment() {
   gl_Position = c;
   SetOffset(vec2(along * (0.5 * len + reach), corner.y * reach));
 }
-
-void Overlay() {
-  vec2 corner = QuadCorner(gl_VertexID);
-  vec2 p = floor(mix(aA.xy, aA.zw, corner) + 0.5);
-  gl_Position = vec4(p.x / uViewport.x * 2.0 - 1.0, 1.0 - p.y / uViewport.y * 2.0, 0.0, 1.0);
-  vUv = mix(aB.xy, aB.zw, corner);
-  vColor = aColor;
-  SetOffset(vec2(0.0));
-  vHalf = vec2(1e9);  // covered whole
-}
-
-void main() {
-  if (uScene != 0) {
-    Segment();
-  } else {
-    Overlay();
-  }
-}
 )";
 
-inline constexpr const char* kScreenFragmentShader = R"(
+inline constexpr const char* kLinesFragmentShader = R"(
 in vec4 vColor;
-in vec2 vUv;
 #ifdef GL_ES
 in vec3 vOffsetW;
 #else
 noperspective in vec2 vOffset;
 #endif
 flat in vec2 vHalf;
-uniform sampler2D uTexture;
 out vec4 fragColor;
 
 void main() {
@@ -353,8 +318,46 @@ void main() {
 #endif
   // The share of the pixel (a unit box around its centre) that a segment covers, per axis.
   vec2 coverage = clamp(vHalf + 0.5 - abs(offset), 0.0, 1.0);
+  fragColor = vec4(vColor.rgb, vColor.a * coverage.x * coverage.y);
+}
+)";
+
+// An overlay is in pixels, y down (corners and texture coordinates of its top-left and
+// bottom-right), snapped to whole pixels so that glyphs and skin tiles stay crisp with nearest
+// sampling. Texture coordinates are in pixels of the picture; a negative one marks a plain quad
+// that takes its colour only. An overlay covers its pixels whole.
+inline constexpr const char* kOverlayDrawBlock = R"(
+layout(std140) uniform OverlayDraw {
+  vec2 uTextureSize;  // pixels of the overlay's picture
+  int uCoverage;      // 1: the overlay's picture is a coverage picture
+};
+)";
+
+inline constexpr const char* kOverlayVertexShader = R"(
+layout(location = 0) in vec4 aA;  // P0, P1
+layout(location = 1) in vec4 aB;  // Uv0, Uv1
+layout(location = 2) in vec4 aColor;
+out vec4 vColor;
+out vec2 vUv;
+
+void main() {
+  vec2 corner = QuadCorner(gl_VertexID);
+  vec2 p = floor(mix(aA.xy, aA.zw, corner) + 0.5);
+  gl_Position = vec4(p.x / uViewport.x * 2.0 - 1.0, 1.0 - p.y / uViewport.y * 2.0, 0.0, 1.0);
+  vUv = mix(aB.xy, aB.zw, corner);
+  vColor = aColor;
+}
+)";
+
+inline constexpr const char* kOverlayFragmentShader = R"(
+in vec4 vColor;
+in vec2 vUv;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+
+void main() {
   vec4 t = vUv.x < 0.0 ? vec4(1.0) : PictureTexel(uTexture, vUv / uTextureSize, uCoverage != 0);
-  fragColor = t * vec4(vColor.rgb, vColor.a * coverage.x * coverage.y);
+  fragColor = t * vColor;
 }
 )";
 

@@ -60,12 +60,12 @@ struct TFlameDrawBlock {
 static_assert(offsetof(TFlameDrawBlock, time) == 44 && offsetof(TFlameDrawBlock, size) == 48 &&
               offsetof(TFlameDrawBlock, intensity) == 56);
 
-struct TScreenDrawBlock {
+struct TOverlayDrawBlock {
   glm::vec2 textureSize{1.0f};
-  int scene = 0;
   int coverage = 0;
+  int padding = 0;
 };
-static_assert(offsetof(TScreenDrawBlock, scene) == 8 && offsetof(TScreenDrawBlock, coverage) == 12);
+static_assert(offsetof(TOverlayDrawBlock, coverage) == 8 && sizeof(TOverlayDrawBlock) == 16);
 
 // One frame's blocks, gathered in memory, then sent in one upload before the frame draws:
 // writing a buffer that queued draws still read would make the driver wait for them.

@@ -6,6 +6,7 @@
 
 #include "base/error_report.h"
 #include "base/program_paths.h"
+#include "base/startup_trace.h"
 #include "scene/textures.h"
 
 namespace vantrel {
@@ -265,26 +266,32 @@ void ReportSceneErrorsTo(TFormScene& s, IErrorReport& errors) {
   for (TGLWindowsBitmapFont* font : Fonts(s)) font->ErrorReport = &errors;
 }
 
-void LoadSceneResources(TFormScene& s) {
+void LoadSceneResources(TFormScene& s, std::shared_future<TScenePictures> pictures) {
+  StartupMark("resources begin");
   s.Gui.Skin();
-  s.Floor->Material.Texture = MakeWoodGrainPicture();
-  s.GLCube3->Material.Texture = MakeGranitePicture();
-  s.weapon->Material.Texture = MakeRivetedPlatePicture();
+  StartupMark("skin read");
+  const TScenePictures made = pictures.valid() ? pictures.get() : MakeScenePictures();
+  s.Floor->Material.Texture = made.woodGrain;
+  s.GLCube3->Material.Texture = made.granite;
+  s.weapon->Material.Texture = made.rivetedPlate;
+  StartupMark("pictures made");
   // All the fonts share one report: one message box however many faces are missing.
   const std::array<TGLWindowsBitmapFont*, 5> fonts = Fonts(s);
   LoadFonts(fonts,
             fonts[0]->ErrorReport != nullptr ? *fonts[0]->ErrorReport : StandardErrorReport());
+  StartupMark("fonts loaded");
 }
 
-TSceneResourceLoading::TSceneResourceLoading(TFormScene& s)
+TSceneResourceLoading::TSceneResourceLoading(TFormScene& s,
+                                             std::shared_future<TScenePictures> pictures)
     : scene_(s), skinReport_(s.Gui.ErrorReport), fontReport_(s.WinFont->ErrorReport) {
   s.Gui.ErrorReport = &skinKept_;
   for (TGLWindowsBitmapFont* font : Fonts(s)) font->ErrorReport = &fontKept_;
   try {
-    thread_ = std::thread([&s] { LoadSceneResources(s); });
+    thread_ = std::thread([&s, pictures] { LoadSceneResources(s, pictures); });
   } catch (const std::system_error&) {
     // No thread to be had (the browser build runs on one): the resources load here and now.
-    LoadSceneResources(s);
+    LoadSceneResources(s, pictures);
   }
 }
 

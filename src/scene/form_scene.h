@@ -1,6 +1,7 @@
 // The form's scene: every object and non-visual component the form carries, with its settings.
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "engine/gui.h"
 #include "engine/scene_object.h"
 #include "engine/ui_scale.h"
+#include "scene/textures.h"
 
 namespace vantrel {
 
@@ -123,8 +125,9 @@ void BuildFormScene(TFormScene& scene, TUiScale scale = {},
 // rasterises every font now, with the font libraries loaded once for all of them and let go of
 // afterwards, so that no frame has to and a picture that cannot be read is reported before the
 // first frame (see ReportSceneErrorsTo). Without it (a form that draws no frames) those objects
-// have no pictures.
-void LoadSceneResources(TFormScene& scene);
+// have no pictures. The three pictures are taken from `pictures` where it holds a future of them
+// (made beside other start-up work), and made here otherwise.
+void LoadSceneResources(TFormScene& scene, std::shared_future<TScenePictures> pictures = {});
 
 // The skin picture and the fonts report what cannot be loaded here.
 void ReportSceneErrorsTo(TFormScene& scene, IErrorReport& errors);
@@ -137,7 +140,8 @@ void ReportSceneErrorsTo(TFormScene& scene, IErrorReport& errors);
 // passes what could not be loaded to the reports ReportSceneErrorsTo set, on the calling thread.
 class TSceneResourceLoading {
  public:
-  explicit TSceneResourceLoading(TFormScene& scene);
+  explicit TSceneResourceLoading(TFormScene& scene,
+                                 std::shared_future<TScenePictures> pictures = {});
   ~TSceneResourceLoading();
   TSceneResourceLoading(const TSceneResourceLoading&) = delete;
   TSceneResourceLoading& operator=(const TSceneResourceLoading&) = delete;

@@ -199,4 +199,8 @@ std::shared_ptr<TGLImage> MakeRivetedPlatePicture() {
   return image;
 }
 
+TScenePictures MakeScenePictures() {
+  return {MakeWoodGrainPicture(), MakeGranitePicture(), MakeRivetedPlatePicture()};
+}
+
 }  // namespace vantrel

@@ -15,4 +15,12 @@ std::shared_ptr<TGLImage> MakeGranitePicture();
 // 256 x 256 dark grey metal plate with rows of rivets (the turret on the bar).
 std::shared_ptr<TGLImage> MakeRivetedPlatePicture();
 
+// The three together.
+struct TScenePictures {
+  std::shared_ptr<TGLImage> woodGrain;
+  std::shared_ptr<TGLImage> granite;
+  std::shared_ptr<TGLImage> rivetedPlate;
+};
+TScenePictures MakeScenePictures();
+
 }  // namespace vantrel

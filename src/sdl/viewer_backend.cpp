@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "base/startup_trace.h"
 #include "engine/bitmap_font.h"
 #include "engine/draw_data.h"
 #include "engine/font_rasteriser.h"
@@ -271,13 +272,8 @@ void TSdlViewerBackend::TakeWindowSize(TGLFullScreenViewer& viewer) {
 void TSdlViewerBackend::EnsureWindow() {
   if (window_.IsOpen()) return;
   OpenWindow();
+  StartupMark("window open");
   TakeRefreshRate();
-  try {
-    renderer_ = std::make_unique<TGLRenderer>(programBinaries_.get());
-  } catch (...) {
-    window_.Close();
-    throw;
-  }
   ageSource_ = FindBufferAgeSource();
   // Whether the back buffer keeps its picture is found with the first frame that is shown,
   // not with frames of its own before it: until then every frame is drawn whole.
@@ -305,9 +301,27 @@ void TSdlViewerBackend::ToPixels(int& x, int& y) const {
   y = WindowUnitsToPixels(y, windowUnits_.y, drawablePixels_.y);
 }
 
+void TSdlViewerBackend::EnsureRenderer() {
+  if (renderer_ != nullptr) return;
+  window_.MakeCurrent();
+  try {
+    // Only the programs of the first frame (the menu's: the overlays') are built before it is
+    // shown; Render builds the others after the first present.
+    renderer_ = std::make_unique<TGLRenderer>(programBinaries_.get(), kNativeGLDialect,
+                                              TProgramBuild::asNeeded);
+  } catch (...) {
+    window_.Close();
+    throw;
+  }
+}
+
 void TSdlViewerBackend::Open(TGLFullScreenViewer& viewer) {
   if (!window_.IsOpen()) {
     EnsureWindow();
+    EnsureRenderer();
+  } else if (renderer_ == nullptr) {
+    // The window opened for UiScale: what the renderer builds now overlaps the form's loading.
+    EnsureRenderer();
   } else {
     // The same window and context: shown again, and a full-screen one fitted to its display
     // should that have changed size meanwhile.
@@ -353,11 +367,15 @@ void TSdlViewerBackend::Render(TGLFullScreenViewer& viewer) {
   // A trial frame of a window out of sight: what it showed before is gone.
   if (stall_.OutOfSight()) renderer_->Invalidate();
   window_.MakeCurrent();
+  // Once a picture is shown, the programs no view has drawn with yet, so that none waits later.
+  if (presents_ > 0 && !renderer_->AllProgramsBuilt()) renderer_->BuildPrograms();
   int w = 0, h = 0;
   DrawableSize(w, h);
   const TDrawData& data = viewer.BuildDrawData();
+  if (presents_ == 0) StartupMark("frame built");
   renderer_->Render(data, w, h, BufferAge());
   boxDrawnLast_ = false;
+  if (presents_ == 0) StartupMark("frame drawn");
 }
 
 void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
@@ -459,6 +477,7 @@ void TSdlViewerBackend::Present() {
     PresentAndTestKeep();
   }
   if (renderer_ != nullptr) renderer_->Presented();
+  if (presents_ == 0) StartupMark("first present");
   ++presents_;
   const double ended = MonotonicSeconds();
   if (watchStalls_) stall_.AfterPresent(began, ended);
@@ -508,10 +527,18 @@ bool TSdlViewerBackend::ShowError(const std::string& title, const std::string& t
   const char* driver = SDL_GetCurrentVideoDriver();
   // The window stands from the scale's choice on, before the form is made and shown (a missing
   // skin is reported then); one the viewer hid shows nothing.
-  if (!window_.IsOpen() || renderer_ == nullptr || driver == nullptr ||
+  if (!window_.IsOpen() || driver == nullptr ||
       (std::strcmp(driver, "wayland") != 0 && !errorBoxInWindowEverywhere_) ||
       (SDL_GetWindowFlags(window_.Window()) & SDL_WINDOW_HIDDEN) != 0) {
     return false;
+  }
+  // An error before the viewer opened (a missing skin) comes before the renderer is made.
+  if (renderer_ == nullptr) {
+    try {
+      EnsureRenderer();
+    } catch (...) {
+      return false;
+    }
   }
   if (boxFont_ == nullptr) {
     // The menu buttons' face and size: where the form's fonts load, so does this one.

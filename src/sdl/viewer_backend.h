@@ -120,8 +120,10 @@ class TSdlViewerBackend final : public IViewerBackend, public IWindowErrorBox {
   bool TakeNextDriver(const std::runtime_error& failure);
   // The window and its context, on the first driver that gives both.
   void OpenWindow();
-  // Opens the window and its renderer unless they are open.
+  // Opens the window unless it is open.
   void EnsureWindow();
+  // Makes the renderer unless it is made; the window must be open.
+  void EnsureRenderer();
   // A pointer position from the window's units into the drawable's pixels.
   void ToPixels(int& x, int& y) const;
 

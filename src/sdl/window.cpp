@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/startup_trace.h"
 #include "build_config.h"
 #include "sdl/video_driver_choice.h"
 
@@ -37,7 +38,9 @@ void StartSdlVideo(bool allowOffscreenDriver) {
   // show its icon; read by SDL from the environment, where a user's own choice stays.
   setenv("SDL_VIDEO_X11_WMCLASS", kApplicationId, 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, 0);
+  StartupMark("video start");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(kNoDisplay);
+  StartupMark("video started");
   // Without an X server SDL may settle for a driver that shows nothing; the player must hear
   // that there is no display rather than see a program that runs invisibly.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -134,7 +137,9 @@ void TGLWindow::Open(const char* title, int glMajor, int glMinor, const TWindowC
   }
   const std::string asked =
       "an OpenGL " + std::to_string(glMajor) + "." + std::to_string(glMinor) + " core context";
+  StartupMark("window made");
   context_ = SDL_GL_CreateContext(window_);
+  StartupMark("context made");
   if (context_ == nullptr) {
     const std::string error = SDL_GetError();
     Close();

@@ -38,9 +38,10 @@ class TMemoryBinaries final : public IProgramBinaries {
   std::vector<std::string> saved;
 };
 
-const std::vector<std::string> kPrograms = {"flame", "lit", "screen", "sea"};
+const std::vector<std::string> kPrograms = {"flame", "lines", "lit", "overlays", "sea"};
 
-// A scene that needs every program: a lit cube, a sea, a line and a flame.
+// A scene that needs every program: a lit cube, a sea, a line and a flame (the overlays' program
+// is built with every renderer).
 class ProgramBinariesTest : public RenderTest {
  protected:
   void SetUp() override {
@@ -92,6 +93,46 @@ TEST_F(ProgramBinariesTest, ALaterRendererLoadsWhatTheFirstCompiledAndDrawsTheSa
   EXPECT_TRUE(store.saved.empty()) << "compiled again: " << store.saved.front();
   EXPECT_TRUE(first.rgba == compiled.rgba);
   EXPECT_TRUE(loaded.rgba == compiled.rgba);
+}
+
+// Built as needed, a renderer stores only the overlays' program before its first frame; a frame
+// of overlays alone builds nothing more, and the first frame of the scene builds the rest and
+// draws the picture of a renderer that built every program at once.
+TEST_F(ProgramBinariesTest, BuiltAsNeededTheOtherProgramsComeWithTheFirstFrameThatDrawsThem) {
+  const TFrame all = DrawWith(nullptr);
+  TMemoryBinaries store;
+  TGLRenderer renderer(&store, kNativeGLDialect, TProgramBuild::asNeeded);
+  EXPECT_EQ(store.saved, std::vector<std::string>{"overlays"});
+  EXPECT_FALSE(renderer.AllProgramsBuilt());
+
+  TDrawData overlays;
+  overlays.viewWidth = viewer_->Width;
+  overlays.viewHeight = viewer_->Height;
+  renderer.Render(overlays, viewer_->Width, viewer_->Height, 0);
+  EXPECT_EQ(store.saved.size(), 1u) << "built for a frame without a scene: " << store.saved.back();
+
+  renderer.Render(viewer_->BuildDrawData(), viewer_->Width, viewer_->Height, 0);
+  std::sort(store.saved.begin(), store.saved.end());
+  EXPECT_EQ(store.saved, kPrograms);
+  EXPECT_TRUE(ReadBack().rgba == all.rgba);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// BuildPrograms builds every program left, once; the scene drawn after it builds nothing.
+TEST_F(ProgramBinariesTest, BuildProgramsBuildsEveryProgramLeftOnce) {
+  const TFrame all = DrawWith(nullptr);
+  TMemoryBinaries store;
+  TGLRenderer renderer(&store, kNativeGLDialect, TProgramBuild::asNeeded);
+  renderer.BuildPrograms();
+  EXPECT_TRUE(renderer.AllProgramsBuilt());
+  std::sort(store.saved.begin(), store.saved.end());
+  EXPECT_EQ(store.saved, kPrograms);
+
+  store.saved.clear();
+  renderer.BuildPrograms();
+  renderer.Render(viewer_->BuildDrawData(), viewer_->Width, viewer_->Height, 0);
+  EXPECT_TRUE(store.saved.empty()) << "built again: " << store.saved.front();
+  EXPECT_TRUE(ReadBack().rgba == all.rgba);
 }
 
 struct TDamageCase {
