@@ -95,19 +95,7 @@ for size in 1024x768 1920x1080; do
   grep -v '^#' "$scratch/out" >>"$scratch/frames"
   grep -m1 '^# renderer' "$scratch/out" | sed 's/^# renderer //' >"$scratch/renderer" || true
   views_peak=$(grep -m1 '^# peak_rss_kb' "$scratch/out" | cut -d' ' -f3)
-  # Warm starts share one cache folder, filled by a first start that is not counted.
-  warm="$scratch/warm-cache"
-  rm -rf "$warm"
-  mkdir -p "$warm"
-  probe_run ./vantrel menu "$warm" >/dev/null
-  probe_run ./vantrel_bare first "$warm" >/dev/null
-  for kind in game bare game_cold bare_cold; do : >"$scratch/${kind}_runs"; done
-  for _ in $(seq "$runs"); do
-    probe_run ./vantrel menu "$warm" >>"$scratch/game_runs"
-    probe_run ./vantrel_bare first "$warm" >>"$scratch/bare_runs"
-    cold_run ./vantrel menu >>"$scratch/game_cold_runs"
-    cold_run ./vantrel_bare first >>"$scratch/bare_cold_runs"
-  done
+  startup_runs "$runs"
   echo "$size $(cut -d' ' -f1 "$scratch/game_runs" | median) $(cut -d' ' -f1 "$scratch/bare_runs" | median)" \
     "$(cut -d' ' -f2 "$scratch/game_runs" | median) $(cut -d' ' -f2 "$scratch/bare_runs" | median)" \
     "${views_peak:-nan}" "$(cut -d' ' -f1 "$scratch/game_cold_runs" | median)" \

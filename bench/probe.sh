@@ -27,3 +27,21 @@ cold_run() {
 }
 
 median() { sort -g | awk '{v[NR]=$1} END {if (NR==0) print "nan"; else if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
+
+# RUNS warm and cold starts of the game (to its menu) and of the bare program (to its first
+# frame), alternating, into "$scratch/{game,bare,game_cold,bare_cold}_runs". The warm ones share
+# one cache folder, filled by a first start of each that is not counted.
+startup_runs() {
+  local warm="$scratch/warm-cache" kind
+  rm -rf "$warm"
+  mkdir -p "$warm"
+  probe_run ./vantrel menu "$warm" >/dev/null
+  probe_run ./vantrel_bare first "$warm" >/dev/null
+  for kind in game bare game_cold bare_cold; do : >"$scratch/${kind}_runs"; done
+  for _ in $(seq "$1"); do
+    probe_run ./vantrel menu "$warm" >>"$scratch/game_runs"
+    probe_run ./vantrel_bare first "$warm" >>"$scratch/bare_runs"
+    cold_run ./vantrel menu >>"$scratch/game_cold_runs"
+    cold_run ./vantrel_bare first >>"$scratch/bare_cold_runs"
+  done
+}

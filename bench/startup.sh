@@ -16,18 +16,7 @@ source "$(dirname "$0")/probe.sh"
 PROBE_BUILD=$build
 for size in 1024x768 1920x1080; do
   start_xvfb "$size"
-  warm="$scratch/warm-cache"
-  rm -rf "$warm"
-  mkdir -p "$warm"
-  probe_run ./vantrel menu "$warm" >/dev/null
-  probe_run ./vantrel_bare first "$warm" >/dev/null
-  for kind in game bare game_cold bare_cold; do : >"$scratch/${kind}_runs"; done
-  for _ in $(seq "$runs"); do
-    probe_run ./vantrel menu "$warm" >>"$scratch/game_runs"
-    probe_run ./vantrel_bare first "$warm" >>"$scratch/bare_runs"
-    cold_run ./vantrel menu >>"$scratch/game_cold_runs"
-    cold_run ./vantrel_bare first >>"$scratch/bare_cold_runs"
-  done
+  startup_runs "$runs"
   stop_xvfb
   med() { cut -d' ' -f1 "$scratch/$1_runs" | median; }
   awk -v s="$size" -v gw="$(med game)" -v bw="$(med bare)" -v gc="$(med game_cold)" \
