@@ -282,8 +282,7 @@ TGLRenderer::TImpl::TImpl(IProgramBinaries* store, TGLDialect asked, TProgramBui
   glBindVertexArray(0);
 
   BuildOverlayProgram();
-  // The es dialect's picks need their program from the start (see BuildAllPrograms).
-  if (build == TProgramBuild::all || dialect == TGLDialect::es) BuildAllPrograms();
+  if (build == TProgramBuild::all) BuildAllPrograms();
 }
 
 // Mesa keeps a third of a megabyte or more per linked program (its intermediate code and the
@@ -736,6 +735,8 @@ void TGLRenderer::TImpl::SetFrameState() {
 // pixel takes the same depth. The last frame's draw data must still be alive, as it is in the
 // viewer until the next frame is built. The frame's statistics are kept as they were.
 float TGLRenderer::TImpl::PackedDepthAt(int x, int y) {
+  // A pick before the programs were all built (a click on the first frame) builds them now.
+  BuildAllPrograms();
   const TRenderStats frameStats = stats;
   // A frame that drew nothing sent nothing to the GPU: what it holds may be an older frame's.
   if (uploadedFrame != frames) {

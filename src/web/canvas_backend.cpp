@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +16,12 @@ namespace vantrel {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+
+// The menu's first picture waits for the overlays' program alone; Render builds the others once
+// a picture is shown.
+std::unique_ptr<TGLRenderer> NewRenderer() {
+  return std::make_unique<TGLRenderer>(nullptr, kNativeGLDialect, TProgramBuild::asNeeded);
+}
 
 TShiftState Modifiers(EM_BOOL shift, EM_BOOL alt, EM_BOOL ctrl) {
   TShiftState s = 0;
@@ -199,7 +206,7 @@ void TCanvasViewerBackend::Open(TGLFullScreenViewer& /*viewer*/) {
     }
     context_ = static_cast<int>(context);
     emscripten_webgl_make_context_current(context_);
-    renderer_ = std::make_unique<TGLRenderer>();
+    renderer_ = NewRenderer();
   }
   open_ = true;
   renderer_->Invalidate();
@@ -224,7 +231,7 @@ void TCanvasViewerBackend::Render(TGLFullScreenViewer& viewer) {
   if (lost_ && restored_ && context_ > 0) {
     lost_ = restored_ = false;
     emscripten_webgl_make_context_current(context_);
-    renderer_ = std::make_unique<TGLRenderer>();
+    renderer_ = NewRenderer();
   }
   if (!open_ || renderer_ == nullptr) return;
   if (layoutChanged_ && FitCanvas()) {
@@ -233,6 +240,8 @@ void TCanvasViewerBackend::Render(TGLFullScreenViewer& viewer) {
     if (viewer.OnResize) viewer.OnResize();
   }
   emscripten_webgl_make_context_current(context_);
+  // Once a picture is shown, the programs no view has drawn with yet, so that none waits later.
+  if (renderer_->HasFrame() && !renderer_->AllProgramsBuilt()) renderer_->BuildPrograms();
   const TDrawData& data = viewer.BuildDrawData();
   // The drawing buffer is preserved: it holds the frame drawn last, whatever was presented.
   renderer_->Render(data, width_, height_, renderer_->HasFrame() ? 1 : 0);
