@@ -152,6 +152,7 @@ struct TGLRenderer::TImpl {
   IProgramBinaries* binaries;  // until every program is built
   GLuint litProgram = 0, seaProgram = 0, linesProgram = 0, overlayProgram = 0, flameProgram = 0;
   bool compilerReleased = false;
+  bool presentedOnce = false;  // a picture was shown: the programs not built yet come next
   GLuint linearSampler = 0, nearestSampler = 0;
 
   GLuint meshIbo = 0, meshVao = 0, cubeInstancedVao = 0, nodeCubeVao = 0, lineVao = 0,
@@ -791,6 +792,7 @@ void TGLRenderer::Presented() {
   r.sincePresent.whole = false;
   r.sincePresent.rects.clear();
   r.drawnSincePresent = false;
+  r.presentedOnce = true;
 }
 
 void TGLRenderer::Render(const TDrawData& data, int framebufferWidth, int framebufferHeight,
@@ -808,6 +810,8 @@ void TGLRenderer::Render(const TDrawData& data, int framebufferWidth, int frameb
   r.projection = data.projection;
   r.view = data.view;
   r.hasFrame = true;
+  // Once a picture is shown, the programs no view has drawn with yet, so that none waits later.
+  if (r.presentedOnce) r.BuildAllPrograms();
   r.stats.cubeInstances = static_cast<int>(data.cubes.size() + data.nodeCubes.size());
   r.stats.lineSegments = static_cast<int>(data.segments.size());
   r.stats.flames = static_cast<int>(data.flames.size());

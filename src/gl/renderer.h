@@ -27,9 +27,10 @@ struct TRenderStats {
 };
 
 // When the renderer builds its shader programs: `all` at its construction; `asNeeded`, the
-// overlays' program (every frame draws with it) at construction and each other one before the
-// first frame that draws with it, or all of them at BuildPrograms. A start-up that shows only
-// overlays (the menu) then compiles or loads one program before its first picture.
+// overlays' program (every frame draws with it) at construction, each other one before the
+// first frame that draws with it, and all those left in the first frame after a present (or at
+// BuildPrograms). A start-up that shows only overlays (the menu) then compiles or loads one
+// program before its first picture, and no later view waits for one.
 enum class TProgramBuild : std::uint8_t { all, asNeeded };
 
 // Draws a frame's draw data: opaque 3-D objects (seas, meshes, cubes), then the lines and the
@@ -76,9 +77,8 @@ class TGLRenderer {
   // The next frame is drawn whole: the framebuffer's picture was lost or overwritten.
   void Invalidate();
 
-  // Builds every program not built yet, then lets the driver free its compiler: with
-  // TProgramBuild::asNeeded, call it once the first picture is shown, so that no later view waits
-  // for a program. Does nothing once all are built.
+  // Builds every program not built yet, then lets the driver free its compiler (Render does so
+  // itself after the first present). Does nothing once all are built.
   void BuildPrograms();
   // Whether every program is built.
   bool AllProgramsBuilt() const;

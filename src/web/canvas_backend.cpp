@@ -17,8 +17,8 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
-// The menu's first picture waits for the overlays' program alone; Render builds the others once
-// a picture is shown.
+// The menu's first picture waits for the overlays' program alone; the renderer builds the others
+// once a picture is shown.
 std::unique_ptr<TGLRenderer> NewRenderer() {
   return std::make_unique<TGLRenderer>(nullptr, kNativeGLDialect, TProgramBuild::asNeeded);
 }
@@ -240,8 +240,6 @@ void TCanvasViewerBackend::Render(TGLFullScreenViewer& viewer) {
     if (viewer.OnResize) viewer.OnResize();
   }
   emscripten_webgl_make_context_current(context_);
-  // Once a picture is shown, the programs no view has drawn with yet, so that none waits later.
-  if (renderer_->HasFrame() && !renderer_->AllProgramsBuilt()) renderer_->BuildPrograms();
   const TDrawData& data = viewer.BuildDrawData();
   // The drawing buffer is preserved: it holds the frame drawn last, whatever was presented.
   renderer_->Render(data, width_, height_, renderer_->HasFrame() ? 1 : 0);

@@ -118,6 +118,25 @@ TEST_F(ProgramBinariesTest, BuiltAsNeededTheOtherProgramsComeWithTheFirstFrameTh
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Built as needed, the programs no frame has drawn with yet come with the first frame after a
+// present, even a frame of overlays alone: frames before it build nothing more.
+TEST_F(ProgramBinariesTest, BuiltAsNeededTheRestComeWithTheFrameAfterTheFirstPresent) {
+  TMemoryBinaries store;
+  TGLRenderer renderer(&store, kNativeGLDialect, TProgramBuild::asNeeded);
+  TDrawData overlays;
+  overlays.viewWidth = viewer_->Width;
+  overlays.viewHeight = viewer_->Height;
+  renderer.Render(overlays, viewer_->Width, viewer_->Height, 0);
+  renderer.Render(overlays, viewer_->Width, viewer_->Height, 1);
+  EXPECT_EQ(store.saved, std::vector<std::string>{"overlays"});
+
+  renderer.Presented();
+  renderer.Render(overlays, viewer_->Width, viewer_->Height, 1);
+  EXPECT_TRUE(renderer.AllProgramsBuilt());
+  std::sort(store.saved.begin(), store.saved.end());
+  EXPECT_EQ(store.saved, kPrograms);
+}
+
 // BuildPrograms builds every program left, once; the scene drawn after it builds nothing.
 TEST_F(ProgramBinariesTest, BuildProgramsBuildsEveryProgramLeftOnce) {
   const TFrame all = DrawWith(nullptr);
