@@ -253,9 +253,8 @@ void TSdlViewerBackend::TakeRefreshRate() {
   stall_.SetRefreshRate(hz);
 }
 
-void TSdlViewerBackend::MeasureWindow() {
+void TSdlViewerBackend::MeasureWindowUnits() {
   SDL_GetWindowSize(window_.Window(), &windowUnits_.x, &windowUnits_.y);
-  window_.DrawableSize(drawablePixels_.x, drawablePixels_.y);
 }
 
 void TSdlViewerBackend::TakeWindowSize(TGLFullScreenViewer& viewer) {
@@ -306,7 +305,7 @@ void TSdlViewerBackend::EnsureRenderer() {
   window_.MakeCurrent();
   try {
     // Only the programs of the first frame (the menu's: the overlays') are built before it is
-    // shown; Render builds the others after the first present.
+    // shown; the renderer builds the others in the frame after the first present.
     renderer_ = std::make_unique<TGLRenderer>(programBinaries_.get(), kNativeGLDialect,
                                               TProgramBuild::asNeeded);
   } catch (...) {
@@ -316,13 +315,7 @@ void TSdlViewerBackend::EnsureRenderer() {
 }
 
 void TSdlViewerBackend::Open(TGLFullScreenViewer& viewer) {
-  if (!window_.IsOpen()) {
-    EnsureWindow();
-    EnsureRenderer();
-  } else if (renderer_ == nullptr) {
-    // The window opened for UiScale: what the renderer builds now overlaps the form's loading.
-    EnsureRenderer();
-  } else {
+  if (window_.IsOpen() && renderer_ != nullptr) {
     // The same window and context: shown again, and a full-screen one fitted to its display
     // should that have changed size meanwhile.
     int w = 0, h = 0, bpp = 0;
@@ -332,11 +325,14 @@ void TSdlViewerBackend::Open(TGLFullScreenViewer& viewer) {
     if (window_.IsFullScreen() && (ww != w || wh != h)) SDL_SetWindowSize(window_.Window(), w, h);
     if (!shown_) SDL_ShowWindow(window_.Window());
   }
+  EnsureWindow();
+  // Where the window opened for UiScale, what the renderer builds now overlaps the form's loading.
+  EnsureRenderer();
   // A form laid out before the window stood went by the desktop's mode or the size asked for:
   // the drawable may have other pixels (a dense Wayland screen, a window the desktop fitted or
   // maximised, another driver's screen after the first failed). TakeWindowSize also has the
   // next frame drawn whole.
-  MeasureWindow();
+  MeasureWindowUnits();
   TakeWindowSize(viewer);
   shown_ = true;
   heldButtons_ = 0;
@@ -367,8 +363,6 @@ void TSdlViewerBackend::Render(TGLFullScreenViewer& viewer) {
   // A trial frame of a window out of sight: what it showed before is gone.
   if (stall_.OutOfSight()) renderer_->Invalidate();
   window_.MakeCurrent();
-  // Once a picture is shown, the programs no view has drawn with yet, so that none waits later.
-  if (presents_ > 0 && !renderer_->AllProgramsBuilt()) renderer_->BuildPrograms();
   int w = 0, h = 0;
   DrawableSize(w, h);
   const TDrawData& data = viewer.BuildDrawData();
@@ -412,7 +406,7 @@ void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
         if (e.key.keysym.sym == SDLK_F11) {
           if (e.key.repeat == 0) {
             window_.ToggleFullScreen();
-            MeasureWindow();
+            MeasureWindowUnits();
             TakeWindowSize(viewer);
           }
           break;
@@ -431,7 +425,7 @@ void TSdlViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
           windowUnits_ = {e.window.data1, e.window.data2};
           TakeWindowSize(viewer);
         } else if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
-          MeasureWindow();
+          MeasureWindowUnits();
           TakeWindowSize(viewer);
         } else if (renderer_ != nullptr) {
           // The window system may have drawn over the picture (exposed, shown, restored), or

@@ -129,10 +129,10 @@ class TSdlViewerBackend final : public IViewerBackend, public IWindowErrorBox {
 
   // The display's refresh rate, for the pacer and the watch on stalled presents.
   void TakeRefreshRate();
-  // The window's size in its units and its drawable's in pixels, for ToPixels: asked of SDL
-  // when the window is shown, switched to or from full screen or moved to another display; a
-  // change of size brings the units with its event.
-  void MeasureWindow();
+  // The window's size in its units, for ToPixels (with the drawable's, which TakeWindowSize
+  // asks for): asked of SDL when the window is shown, switched to or from full screen or moved
+  // to another display; a change of size brings the units with its event.
+  void MeasureWindowUnits();
   // The drawable's size (asked of SDL) to the viewer, with OnResize where it changed; the next
   // frame is drawn whole.
   void TakeWindowSize(TGLFullScreenViewer& viewer);
@@ -161,9 +161,9 @@ class TSdlViewerBackend final : public IViewerBackend, public IWindowErrorBox {
   std::unique_ptr<IProgramBinaries> programBinaries_;
   std::unique_ptr<TGLRenderer> renderer_;
   std::uint32_t heldButtons_ = 0;  // ssLeft | ssRight | ssMiddle, as the events report them
-  glm::ivec2 windowUnits_{0};      // MeasureWindow
-  glm::ivec2 drawablePixels_{0};
-  TUiScale uiScale_;  // as UiScale chose it
+  glm::ivec2 windowUnits_{0};      // MeasureWindowUnits
+  glm::ivec2 drawablePixels_{0};   // TakeWindowSize
+  TUiScale uiScale_;               // as UiScale chose it
   std::unique_ptr<TGLWindowsBitmapFont> boxFont_;
   std::string boxFontFailure_;  // why the error box's font could not be made
   bool errorBoxInWindowEverywhere_ = false;
