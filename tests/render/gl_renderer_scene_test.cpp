@@ -23,6 +23,18 @@ std::shared_ptr<TGLImage> Picture(int width, int height, std::vector<std::uint8_
   return picture;
 }
 
+// A red 2 x 2 x 2 cube at (3, 0, -3) wearing `picture`, and a light straight above it (returned).
+TGLLightSource* AddDecalCube(TGLDummyCube& root, std::shared_ptr<TGLImage> picture) {
+  TGLCube* cube = root.AddNewChild<TGLCube>();
+  cube->Position = {3.0f, 0.0f, -3.0f};
+  cube->CubeWidth = cube->CubeHeight = cube->CubeDepth = 2.0f;
+  cube->Material.Diffuse = {1.0f, 0.0f, 0.0f, 1.0f};
+  cube->Material.Texture = std::move(picture);
+  TGLLightSource* light = root.AddNewChild<TGLLightSource>();
+  light->Position = {3.0f, 20.0f, -3.0f};
+  return light;
+}
+
 void MakeSeaOriented(TGLBaseSceneObject& o) {
   o.Direction = {0.0f, 1.0f, 0.0f};
   o.Up = {0.0f, 0.0f, -1.0f};
@@ -98,13 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RenderTest, DecalTextureShowsThePictureUnlitOncePerFace) {
   // Left half one colour, right half another: each face must show both, left to right.
   auto picture = Picture(2, 1, {30, 200, 90, 255, 200, 40, 160, 255});
-  TGLCube* cube = root_.AddNewChild<TGLCube>();
-  cube->Position = {3.0f, 0.0f, -3.0f};
-  cube->CubeWidth = cube->CubeHeight = cube->CubeDepth = 2.0f;
-  cube->Material.Diffuse = {1.0f, 0.0f, 0.0f, 1.0f};
-  cube->Material.Texture = picture;
-  TGLLightSource* light = root_.AddNewChild<TGLLightSource>();
-  light->Position = {3.0f, 20.0f, -3.0f};
+  AddDecalCube(root_, picture);
 
   const TFrame f = Draw();
   const glm::ivec3 left{30, 200, 90}, right{200, 40, 160};
@@ -123,13 +129,7 @@ TEST_F(RenderTest, DecalTextureShowsThePictureUnlitOncePerFace) {
 TEST_F(RenderTest, CoverageDecalIsWhiteAsOpaqueAsItsCoverage) {
   auto picture = Picture(2, 1, {255, 64});
   picture->Layout = TPixelLayout::coverage;
-  TGLCube* cube = root_.AddNewChild<TGLCube>();
-  cube->Position = {3.0f, 0.0f, -3.0f};
-  cube->CubeWidth = cube->CubeHeight = cube->CubeDepth = 2.0f;
-  cube->Material.Diffuse = {1.0f, 0.0f, 0.0f, 1.0f};
-  cube->Material.Texture = picture;
-  TGLLightSource* light = root_.AddNewChild<TGLLightSource>();
-  light->Position = {3.0f, 20.0f, -3.0f};
+  TGLLightSource* light = AddDecalCube(root_, picture);
   light->Diffuse = {0.8f, 0.8f, 0.8f, 1.0f};
 
   const TFrame f = Draw();
