@@ -125,8 +125,14 @@ click 20 $((SCREEN_H - 20))
 sleep 0.5
 take_shot "clicked-beside"
 error_box_shown "$SHOT" || fail "a click beside the box dismissed it"
-xdotool key Return
-wait_for_picture "the box to go after Return" 10 after-return error_box_gone
+# A key sent before weston has given the window the keyboard goes nowhere (seen on a loaded
+# machine): Return again, the focus asked for again, while the box stays. A Return too many
+# reaches the menu, where it only shows the keyboard's focus on New Game.
+return_dismisses() {
+  xdotool search --class "^Weston Compositor$" windowfocus 2>/dev/null || true
+  xdotool key Return && sleep 1 && take_shot after-return && error_box_gone "$SHOT"
+}
+wait_until "the box to go after Return" 20 return_dismisses
 click_until "the high scores' error in the game's window" 20 459 409 error_box_shown
 # The pointer away from the box, which weston draws into the picture in many greys.
 xdotool mousemove $((SCREEN_W - 10)) 10
