@@ -1,10 +1,10 @@
-// Runs as vantrel.js starts. The WebAssembly is compiled while it streams in (instantiateStreaming,
-// on the browser's background threads), and the folder kept in IndexedDB (the high scores) starts
-// loading at once beside it, not after it; the folder holds main back until it is loaded. A
-// failure to load the folder is kept for the game to report (Module.vantrelSavedFolderError); the
-// game then starts with the folder empty.
-Module['preInit'] = Module['preInit'] || [];
-Module['preInit'].push(function () {
+// Runs before the game's main, once the WebAssembly is ready: mounts the folder kept in
+// IndexedDB (the high scores) and fills it with what was saved there, holding main back until it
+// is loaded. (Started earlier, beside the WebAssembly's compile, a load that finished first wrote
+// into a heap that did not exist yet.) A failure is kept for the game to report
+// (Module.vantrelSavedFolderError); the game then starts with the folder empty.
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
   const folder = '/saved';
   FS.mkdir(folder);
   FS.mount(IDBFS, {}, folder);
