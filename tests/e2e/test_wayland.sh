@@ -9,25 +9,8 @@ source "$(dirname "$0")/lib.sh"
 start_xvfb 1024 768
 start_weston
 stage_game
-
-# The menu as weston shows it, with the pointer in the top-left corner (start_weston puts it
-# there; weston draws it into its picture). As on a Wayland desktop, an X server is named too:
-# native Wayland comes first.
 wayland_only=("${GAME_ENV[@]}")
-GAME_ENV=(DISPLAY="$DISPLAY" WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" VANTREL_LOG_VIDEO_DRIVER=1)
-start_game
-wait_for_picture "the menu on Wayland" 30 menu menu_shown
-grep -q "video driver wayland" "$WORK_DIR/game.err" ||
-  fail "the game did not run on SDL's Wayland driver"
-cp "$SHOT" "$WORK_DIR/menu-on-screen.png"
-click 459 482
-wait_for_exit; code=$EXIT_CODE
-[ "$code" -eq 0 ] || fail "Exit in the menu ended the game with code $code"
 
-GAME_ENV=("${wayland_only[@]}")
-start_game --demo --screenshots "$WORK_DIR/wayland-shots"
-wait_for_exit 300 "the demo on Wayland to finish its game"; code=$EXIT_CODE
-[ "$code" -eq 0 ] || fail "the demo on Wayland ended with code $code"
 GAME_ENV=(-u WAYLAND_DISPLAY)
 start_game --demo --screenshots "$WORK_DIR/x11-shots"
 wait_for_exit 300 "the demo on X11 to finish its game"; code=$EXIT_CODE
@@ -43,6 +26,30 @@ differing() {
   rm "$WORK_DIR/a.png" "$WORK_DIR/b.png"
   echo "${count%% *}"
 }
+# The menu as weston shows it is the game's picture, but for the pointer in the top-left corner
+# (start_weston puts it there; weston draws it into its picture). Screenshots are taken until it
+# is: on a loaded machine one was taken while weston's screen was still changing. As on a
+# Wayland desktop, an X server is named too: native Wayland comes first.
+menu_as_drawn() {
+  DIFFERING=$(differing "$1" "$WORK_DIR/x11-shots/menu.png" 1024x736+0+32)
+  [ "$DIFFERING" = "0" ]
+}
+GAME_ENV=(DISPLAY="$DISPLAY" WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" VANTREL_LOG_VIDEO_DRIVER=1)
+start_game
+wait_for_picture "the menu on Wayland" 30 menu menu_shown
+grep -q "video driver wayland" "$WORK_DIR/game.err" ||
+  fail "the game did not run on SDL's Wayland driver"
+menu_as_drawn "$SHOT" || wait_for_picture "weston's screen to show the game's menu (it differed \
+in $DIFFERING pixels)" 10 menu-settled menu_as_drawn
+click 459 482
+wait_for_exit; code=$EXIT_CODE
+[ "$code" -eq 0 ] || fail "Exit in the menu ended the game with code $code"
+
+GAME_ENV=("${wayland_only[@]}")
+start_game --demo --screenshots "$WORK_DIR/wayland-shots"
+wait_for_exit 300 "the demo on Wayland to finish its game"; code=$EXIT_CODE
+[ "$code" -eq 0 ] || fail "the demo on Wayland ended with code $code"
+
 # Both demos draw with the same renderer into the same size of back buffer: the menu is the same
 # picture. The games are played at random, so of the others only what does not depend on the
 # fleets is compared: the bottom panel, and the backdrop beside the title and the status text.
@@ -57,9 +64,6 @@ for name in menu placement battle game-over; do
 done
 n=$(differing "$WORK_DIR/wayland-shots/menu.png" "$WORK_DIR/x11-shots/menu.png" 1024x768+0+0)
 [ "$n" = "0" ] || fail "menu.png: $n pixels differ between Wayland and X11"
-# What weston showed is the game's picture, but for the pointer in the top-left corner.
-n=$(differing "$WORK_DIR/menu-on-screen.png" "$WORK_DIR/x11-shots/menu.png" 1024x736+0+32)
-[ "$n" -eq 0 ] || fail "the menu on weston's screen differs from the game's picture in $n pixels"
 red=$(count_colour "$WORK_DIR/wayland-shots/game-over.png" 312 384 400 110 "255 0 0" 60)
 [ "$red" -gt 300 ] || fail "game-over.png on Wayland shows no \"Game Over\" text ($red red pixels)"
 
