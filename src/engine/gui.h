@@ -55,6 +55,13 @@ struct TGUIComponent {
   std::vector<TGUIElement> Elements;
 };
 
+// Whether each row of an element's texels is one colour (x: the element looks the same however
+// far it is repeated along x) and whether each column is (y).
+struct TElementFlatness {
+  bool x = false;
+  bool y = false;
+};
+
 class IErrorReport;
 class IFileLayer;
 
@@ -89,8 +96,12 @@ class TGLGuiLayout {
                     glm::vec2& centerTopLeft, glm::vec2& centerSize) const;
 
  private:
+  // The flatness of an element of the skin picture, worked out the first time it is tiled.
+  TElementFlatness Flatness(const TGUIElement& e, const TGLImage& picture);
+
   bool loadAttempted_ = false;
   std::shared_ptr<TGLImage> skin_;
+  std::map<std::array<float, 4>, TElementFlatness> flatness_;
 };
 
 // Fills `layout` with the skin components the controls use: "panel", "button_up" and

@@ -39,14 +39,21 @@ struct TNine {
 };
 
 // Repeats `e` at its own size times `scale` over `region` (from its top-left corner), cutting
-// the last repetition in each direction at the region's edge and everything at `clip`.
-void TileRegion(const TGUIElement& e, TUiScale scale, glm::vec2 r0, glm::vec2 r1, glm::vec2 clip0,
-                glm::vec2 clip1, std::vector<TOverlayQuad>& out) {
-  const glm::vec2 size = scale.Px(1.0f) * ElementSize(e);
+// the last repetition in each direction at the region's edge and everything at `clip`. Along an
+// axis where the element is flat it is one piece as long as the region, every pixel taking the
+// texels of its first column or row: the same picture in far fewer quads (a full-screen panel
+// tiled at its own size is over a thousand, each of them set up and rasterised on its own).
+void TileRegion(const TGUIElement& e, TElementFlatness flat, TUiScale scale, glm::vec2 r0,
+                glm::vec2 r1, glm::vec2 clip0, glm::vec2 clip1, std::vector<TOverlayQuad>& out) {
+  glm::vec2 size = scale.Px(1.0f) * ElementSize(e);
   if (size.x <= 0.0f || size.y <= 0.0f) return;
   const glm::vec2 lo = glm::max(r0, clip0);
   const glm::vec2 hi = glm::min(r1, clip1);
   if (lo.x >= hi.x || lo.y >= hi.y) return;
+  if (flat.x) size.x = hi.x - r0.x;
+  if (flat.y) size.y = hi.y - r0.y;
+  // A cut tile keeps the matching part of the UVs: `scale` screen pixels a picture pixel.
+  const float perTexel = scale.Px(1.0f);
   for (float y = r0.y; y < hi.y; y += size.y) {
     if (y + size.y <= lo.y) continue;
     for (float x = r0.x; x < hi.x; x += size.x) {
@@ -54,10 +61,12 @@ void TileRegion(const TGUIElement& e, TUiScale scale, glm::vec2 r0, glm::vec2 r1
       const glm::vec2 tile(x, y);
       const glm::vec2 p0 = glm::max(tile, lo);
       const glm::vec2 p1 = glm::min(tile + size, hi);
-      // A cut tile keeps the matching part of the UVs: `scale` screen pixels a picture pixel.
-      const float perTexel = scale.Px(1.0f);
-      out.push_back({p0, p1, e.TopLeft + (p0 - tile) / perTexel, e.TopLeft + (p1 - tile) / perTexel,
-                     glm::vec4(1.0f)});
+      glm::vec2 uv0 = e.TopLeft + (p0 - tile) / perTexel;
+      glm::vec2 uv1 = e.TopLeft + (p1 - tile) / perTexel;
+      // The middle of the first texel, which nearest sampling takes whatever the rounding.
+      if (flat.x) uv0.x = uv1.x = e.TopLeft.x + 0.5f;
+      if (flat.y) uv0.y = uv1.y = e.TopLeft.y + 0.5f;
+      out.push_back({p0, p1, uv0, uv1, glm::vec4(1.0f)});
     }
   }
 }
@@ -193,11 +202,43 @@ void TGLGuiLayout::TileComponent(const std::string& name, glm::vec2 topLeft, glm
     const TGUIElement* e = nine.element[static_cast<std::size_t>(r.align)];
     if (e == nullptr) continue;
     if (InsidePicture(*e, *skin)) {
-      TileRegion(*e, Scale, r.p0, r.p1, c0, c1, out);
+      TileRegion(*e, Flatness(*e, *skin), Scale, r.p0, r.p1, c0, c1, out);
     } else {
       PlainRegion(r.p0, r.p1, c0, c1, PlainColor(name), out);
     }
   }
+}
+
+TElementFlatness TGLGuiLayout::Flatness(const TGUIElement& e, const TGLImage& picture) {
+  const std::array<float, 4> key{e.TopLeft.x, e.TopLeft.y, e.BottomRight.x, e.BottomRight.y};
+  if (const auto it = flatness_.find(key); it != flatness_.end()) return it->second;
+  // Whole texels only: an element with a fraction of a texel at an edge is tiled as drawn.
+  const glm::vec2 size = ElementSize(e);
+  TElementFlatness flat;
+  if (e.TopLeft == glm::floor(e.TopLeft) && size == glm::floor(size) && size.x >= 1.0f &&
+      size.y >= 1.0f) {
+    const int bytes = BytesPerPixel(picture.Layout);
+    const int x0 = static_cast<int>(e.TopLeft.x), y0 = static_cast<int>(e.TopLeft.y);
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    const auto texel = [&](int x, int y) {
+      return picture.Pixels.data() +
+             (static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(picture.Width) +
+              static_cast<std::size_t>(x0 + x)) *
+                 static_cast<std::size_t>(bytes);
+    };
+    const auto same = [&](int xa, int ya, int xb, int yb) {
+      return std::equal(texel(xa, ya), texel(xa, ya) + bytes, texel(xb, yb));
+    };
+    flat.x = flat.y = true;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        flat.x = flat.x && same(x, y, 0, y);
+        flat.y = flat.y && same(x, y, x, 0);
+      }
+    }
+  }
+  flatness_.emplace(key, flat);
+  return flat;
 }
 
 void TGLGuiLayout::CenterRegion(const std::string& name, glm::vec2 topLeft, glm::vec2 size,

@@ -31,6 +31,21 @@ TGLImage Plain(int w, int h) {
   return img;
 }
 
+// A picture in which no two neighbouring texels, along a row or a column, are alike: every
+// element cut from it is tiled at its own size.
+TGLImage Patterned(int w, int h) {
+  TGLImage img = Plain(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        img.Pixels[static_cast<std::size_t>((y * w + x) * 4 + c)] =
+            static_cast<std::uint8_t>(x * 7 + y * 13 + c * 50);
+      }
+    }
+  }
+  return img;
+}
+
 void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
@@ -82,7 +97,7 @@ struct SkinFixture : ScratchDir {
 
   SkinFixture() {
     AddDefaultSkinComponents(layout);
-    WriteFile(dir / "data/GUI/DefaultSkin.bmp", EncodeBmp24(Plain(80, 100)));
+    WriteFile(dir / "data/GUI/DefaultSkin.bmp", EncodeBmp24(Patterned(80, 100)));
     layout.SkinFileName = "data/GUI\\DefaultSkin.bmp";
     layout.ReadsWorkingFolder = true;
     layout.ErrorReport = &errors;
@@ -249,6 +264,92 @@ TEST_F(SkinFixture, PanelCornersAreDrawnOverTheNarrowerStripsAtTheirOwnSize) {
   EXPECT_EQ(quads[static_cast<std::size_t>(lastCover00)].p1, glm::vec2(5, 5));
   EXPECT_EQ(quads.back().p0, glm::vec2(295, 195));
   EXPECT_EQ(quads.back().uv0, bottomRight->TopLeft);
+}
+
+// Where an element's rows (or columns) are each one colour, it is one piece along them, and the
+// control looks as it does tiled: checked pixel by pixel against the tiling rule, drawn from the
+// quads with nearest sampling, at scales 1 and 2.
+TEST_F(SkinFixture, FlatElementsAreOnePieceThatShowsWhatTheirTilesWould) {
+  TGLImage picture = Patterned(80, 100);
+  const auto put = [&](int x, int y, std::uint8_t v) {
+    for (int c = 0; c < 3; ++c) picture.Pixels[static_cast<std::size_t>((y * 80 + x) * 4 + c)] = v;
+  };
+  // The panel's top strip, (11, 62)-(40, 66), one colour a row; its left strip, (8, 65)-(12, 94),
+  // one colour a column; its centre, (11, 65)-(40, 94), which overlaps both by a texel, one
+  // colour. The rest stays patterned.
+  for (int y = 62; y < 66; ++y) {
+    for (int x = 11; x < 40; ++x) put(x, y, static_cast<std::uint8_t>(20 + y));
+  }
+  for (int y = 65; y < 94; ++y) {
+    for (int x = 8; x < 12; ++x) put(x, y, static_cast<std::uint8_t>(150 + x));
+  }
+  for (int y = 65; y < 94; ++y) {
+    for (int x = 11; x < 40; ++x) put(x, y, 90);
+  }
+  WriteFile(dir / "data/GUI/DefaultSkin.bmp", EncodeBmp24(picture));
+  const TGLImage* skin = layout.Skin();
+  ASSERT_NE(skin, nullptr);
+  const auto texel = [&](glm::ivec2 t) {
+    return skin->Pixels[static_cast<std::size_t>((t.y * 80 + t.x) * 4)];
+  };
+  using A = TGUIAlignment;
+  for (const float s : {1.0f, 2.0f}) {
+    SCOPED_TRACE(::testing::Message() << "scale " << s);
+    layout.Scale = TUiScale(s);
+    const glm::ivec2 size(static_cast<int>(300 * s), static_cast<int>(200 * s));
+    std::vector<TOverlayQuad> quads;
+    layout.TileComponent("panel", {0, 0}, glm::vec2(size), quads);
+    // The texel each pixel shows, the last quad over it winning, with nearest sampling.
+    std::vector<int> shown(static_cast<std::size_t>(size.x * size.y), -1);
+    for (const TOverlayQuad& q : quads) {
+      for (int y = static_cast<int>(q.p0.y); y < static_cast<int>(q.p1.y); ++y) {
+        for (int x = static_cast<int>(q.p0.x); x < static_cast<int>(q.p1.x); ++x) {
+          const glm::vec2 f = (glm::vec2(x, y) + 0.5f - q.p0) / (q.p1 - q.p0);
+          const glm::vec2 uv = q.uv0 + f * (q.uv1 - q.uv0);
+          shown[static_cast<std::size_t>(y * size.x + x)] = texel(glm::ivec2(glm::floor(uv)));
+        }
+      }
+    }
+    // The tiling rule for the regions of the flat elements: the element repeated from the
+    // region's top-left corner, a texel s pixels square. Strips 4 texels deep, corners 5.
+    struct TRegion {
+      A align;
+      glm::ivec2 p0, p1;
+    };
+    const int e4 = static_cast<int>(4 * s), e5 = static_cast<int>(5 * s);
+    const TRegion regions[] = {
+        {A::center, {e4, e4}, {size.x - e4, size.y - e4}},
+        {A::top, {e5, 0}, {size.x - e5, e4}},
+        {A::left, {0, e5}, {e4, size.y - e5}},
+        {A::bottom, {e5, size.y - e4}, {size.x - e5, size.y}},
+    };
+    for (const TRegion& r : regions) {
+      // One piece for a flat element; the patterned bottom strip is tiled.
+      const auto inside = [&](const TOverlayQuad& q) {
+        return q.p0.x >= static_cast<float>(r.p0.x) && q.p0.y >= static_cast<float>(r.p0.y) &&
+               q.p1.x <= static_cast<float>(r.p1.x) && q.p1.y <= static_cast<float>(r.p1.y);
+      };
+      const auto pieces = std::count_if(quads.begin(), quads.end(), inside);
+      if (r.align == A::bottom) {
+        EXPECT_GT(pieces, 1);
+      } else {
+        EXPECT_EQ(pieces, 1) << "pieces in region " << static_cast<int>(r.align);
+      }
+      const TGUIElement* e = Find(layout, "panel", r.align);
+      const glm::ivec2 element = glm::ivec2(e->BottomRight - e->TopLeft);
+      int wrong = 0;
+      for (int y = r.p0.y; y < r.p1.y; ++y) {
+        for (int x = r.p0.x; x < r.p1.x; ++x) {
+          // Leave the strips' ends under the corners, drawn over them.
+          if ((x < e5 || x >= size.x - e5) && (y < e5 || y >= size.y - e5)) continue;
+          const glm::ivec2 t =
+              glm::ivec2(e->TopLeft) + ((glm::ivec2(x, y) - r.p0) / static_cast<int>(s)) % element;
+          if (shown[static_cast<std::size_t>(y * size.x + x)] != texel(t)) ++wrong;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "pixels of region " << static_cast<int>(r.align);
+    }
+  }
 }
 
 TEST_F(SkinFixture, CenterRegionIsInsideTheBorderStrips) {
