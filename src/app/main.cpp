@@ -72,14 +72,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   KeepFreedHeap();
-  // The play area's pictures, which the menu does not show, are drawn in code on a thread of their
-  // own while the window opens.
-  std::shared_future<TScenePictures> scenePictures;
-  try {
-    scenePictures = std::async(std::launch::async, MakeScenePictures).share();
-  } catch (const std::system_error&) {
-    // No thread to be had: the form makes them with its other resources.
-  }
 
   // Real time unless the environment asks for a faster pace (tests and the demo's pictures).
   std::string timeScaleError;
@@ -108,6 +100,17 @@ int main(int argc, char** argv) {
     window.height = options->windowHeight;
     window.display = options->display;
     backend->SetWindowChoice(window);
+    // The play area's pictures, which the menu does not show, are drawn in code on a thread of
+    // their own while the window opens. Not sooner: started beside the window system's start, a
+    // round trip to the X server after another, the thread slowed it by a third (10 ms) on two
+    // cores, where the server needs one of them to answer.
+    backend->StartVideo();
+    std::shared_future<TScenePictures> scenePictures;
+    try {
+      scenePictures = std::async(std::launch::async, MakeScenePictures).share();
+    } catch (const std::system_error&) {
+      // No thread to be had: the form makes them with its other resources.
+    }
     // The compiled shader programs and the fonts' atlases are kept for the next start.
     if (const std::string cache = ChooseCacheFolder(); !cache.empty()) {
       backend->SetProgramBinaryFolder(cache);

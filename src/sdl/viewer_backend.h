@@ -64,6 +64,8 @@ class TSdlViewerBackend final : public IViewerBackend, public IWindowErrorBox {
   // compiles.
   void SetProgramBinaryFolder(std::string folder);
   TFramePacer& Pacer() { return pacer_; }
+  // Starts the window system's video, as the first UiScale or Open would; throws as Open does.
+  void StartVideo() { EnsureVideo(); }
   // The scale for the controls and texts: `asked` (the command line's) where given, else the
   // desktop's (ChooseUiScale). Opens the window, which the viewer takes over at Open, to see
   // how many pixels its drawable has; throws as Open does.
