@@ -38,7 +38,7 @@ TForm1::TForm1(TFormEnvironment env)
   // before the first frame.
   std::optional<TSceneResourceLoading> resources;
   if (GLSceneViewer.Backend() != nullptr && GLSceneViewer.Backend()->DrawsFrames()) {
-    resources.emplace(*this, env.scenePictures);
+    resources.emplace(*this, env.scenePictures, env.scenePicturesLater);
   }
   FormCreate();
   StartupMark("FormCreate done");

@@ -36,6 +36,9 @@ struct TFormEnvironment {
   // The play area's pictures, when they are being made already (MakeScenePictures); none: they
   // are made with the skin and the fonts.
   std::shared_future<TScenePictures> scenePictures;
+  // The pictures are left to the caller, who puts them on with TakeScenePictures: the browser,
+  // which has no thread to make them on, makes them once the menu is shown.
+  bool scenePicturesLater = false;
 };
 
 class TForm1 : public TGameState, public TFormScene {

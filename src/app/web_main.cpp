@@ -15,6 +15,8 @@
 #include "app/time_scale.h"
 #include "engine/ui_scale.h"
 #include "game/score_store.h"
+#include "scene/form_scene.h"
+#include "scene/textures.h"
 #include "web/animation_frames.h"
 #include "web/canvas_backend.h"
 #include "web/page.h"
@@ -35,6 +37,7 @@ struct TWebGame {
   std::unique_ptr<TForm1> form;
   std::unique_ptr<TDemoPlayer> demo;
   bool menuMarked = false;
+  bool picturesTaken = false;
 };
 
 // The scales the build made the fonts' atlases for (VANTREL_WEB_UI_SCALES, "1,1.5,2").
@@ -54,6 +57,12 @@ std::vector<TUiScale> OfferedScales() {
 // One animation frame; false once the game has ended.
 bool Frame(TWebGame& game) {
   TForm1& form = *game.form;
+  // The play area's pictures (tens of milliseconds of arithmetic, with no thread to make them
+  // on) come in the frame after the menu's, before any click on it is answered.
+  if (game.menuMarked && !game.picturesTaken) {
+    game.picturesTaken = true;
+    TakeScenePictures(form, MakeScenePictures());
+  }
   if (!form.Closed()) form.GLSceneViewer.RenderAndPump();
   if (!game.menuMarked && game.backend->DrewLastFrame()) {
     game.menuMarked = true;
@@ -101,6 +110,7 @@ int main() {
     game->backend = backend.get();
     env.uiScale = backend->UiScale(OfferedScales());
     env.fontAtlases.prebuilt = VANTREL_WEB_FONTS;
+    env.scenePicturesLater = true;
     env.viewerBackend = std::move(backend);
     // The demo's scores stay in memory: it never touches the player's list.
     env.scoreStore = demo ? static_cast<IScoreStore*>(&game->demoScores) : &game->playerScores;

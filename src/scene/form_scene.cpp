@@ -266,14 +266,18 @@ void ReportSceneErrorsTo(TFormScene& s, IErrorReport& errors) {
   for (TGLWindowsBitmapFont* font : Fonts(s)) font->ErrorReport = &errors;
 }
 
-void LoadSceneResources(TFormScene& s, std::shared_future<TScenePictures> pictures) {
+void TakeScenePictures(TFormScene& s, const TScenePictures& pictures) {
+  s.Floor->Material.Texture = pictures.woodGrain;
+  s.GLCube3->Material.Texture = pictures.granite;
+  s.weapon->Material.Texture = pictures.rivetedPlate;
+}
+
+void LoadSceneResources(TFormScene& s, std::shared_future<TScenePictures> pictures,
+                        bool picturesLater) {
   StartupMark("resources begin");
   s.Gui.Skin();
   StartupMark("skin read");
-  const TScenePictures made = pictures.valid() ? pictures.get() : MakeScenePictures();
-  s.Floor->Material.Texture = made.woodGrain;
-  s.GLCube3->Material.Texture = made.granite;
-  s.weapon->Material.Texture = made.rivetedPlate;
+  if (!picturesLater) TakeScenePictures(s, pictures.valid() ? pictures.get() : MakeScenePictures());
   StartupMark("pictures made");
   // All the fonts share one report: one message box however many faces are missing.
   const std::array<TGLWindowsBitmapFont*, 5> fonts = Fonts(s);
@@ -283,15 +287,17 @@ void LoadSceneResources(TFormScene& s, std::shared_future<TScenePictures> pictur
 }
 
 TSceneResourceLoading::TSceneResourceLoading(TFormScene& s,
-                                             std::shared_future<TScenePictures> pictures)
+                                             std::shared_future<TScenePictures> pictures,
+                                             bool picturesLater)
     : scene_(s), skinReport_(s.Gui.ErrorReport), fontReport_(s.WinFont->ErrorReport) {
   s.Gui.ErrorReport = &skinKept_;
   for (TGLWindowsBitmapFont* font : Fonts(s)) font->ErrorReport = &fontKept_;
   try {
-    thread_ = std::thread([&s, pictures] { LoadSceneResources(s, pictures); });
+    thread_ = std::thread(
+        [&s, pictures, picturesLater] { LoadSceneResources(s, pictures, picturesLater); });
   } catch (const std::system_error&) {
     // No thread to be had (the browser build runs on one): the resources load here and now.
-    LoadSceneResources(s, pictures);
+    LoadSceneResources(s, pictures, picturesLater);
   }
 }
 

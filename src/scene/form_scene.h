@@ -126,8 +126,13 @@ void BuildFormScene(TFormScene& scene, TUiScale scale = {},
 // afterwards, so that no frame has to and a picture that cannot be read is reported before the
 // first frame (see ReportSceneErrorsTo). Without it (a form that draws no frames) those objects
 // have no pictures. The three pictures are taken from `pictures` where it holds a future of them
-// (made beside other start-up work), and made here otherwise.
-void LoadSceneResources(TFormScene& scene, std::shared_future<TScenePictures> pictures = {});
+// (made beside other start-up work), and made here otherwise; with `picturesLater` they are left
+// to the caller, who puts them on with TakeScenePictures.
+void LoadSceneResources(TFormScene& scene, std::shared_future<TScenePictures> pictures = {},
+                        bool picturesLater = false);
+
+// Puts the play area's pictures on the floor, the stone and the weapon.
+void TakeScenePictures(TFormScene& scene, const TScenePictures& pictures);
 
 // The skin picture and the fonts report what cannot be loaded here.
 void ReportSceneErrorsTo(TFormScene& scene, IErrorReport& errors);
@@ -141,7 +146,8 @@ void ReportSceneErrorsTo(TFormScene& scene, IErrorReport& errors);
 class TSceneResourceLoading {
  public:
   explicit TSceneResourceLoading(TFormScene& scene,
-                                 std::shared_future<TScenePictures> pictures = {});
+                                 std::shared_future<TScenePictures> pictures = {},
+                                 bool picturesLater = false);
   ~TSceneResourceLoading();
   TSceneResourceLoading(const TSceneResourceLoading&) = delete;
   TSceneResourceLoading& operator=(const TSceneResourceLoading&) = delete;
