@@ -40,6 +40,7 @@ Module['instantiateWasm'] = function (imports, receiveInstance) {
   } else {
     instantiating = fromBytes();
   }
+  makeContextEarly();
   instantiating.then((result) => {
     receiveInstance(result.instance, result.module);
   }, (reason) => {
@@ -50,3 +51,19 @@ Module['instantiateWasm'] = function (imports, receiveInstance) {
   });
   return {};
 };
+
+// The WebGL2 context, made while the WebAssembly compiles (away from the page's thread) and not
+// once the game's main runs: making it blocks the page for tens of milliseconds. The game's own
+// request (src/web/canvas_backend.cpp) then gets this one, so the attributes are those it asks
+// for, and the size is the one it gives the canvas: a new size costs as much again.
+function makeContextEarly() {
+  const canvas = Module['canvas'];
+  if (!canvas) return;
+  const box = canvas.getBoundingClientRect();
+  canvas.width = Math.max(1, Math.round(box.width * window.devicePixelRatio));
+  canvas.height = Math.max(1, Math.round(box.height * window.devicePixelRatio));
+  canvas.getContext('webgl2', {
+    alpha: false, depth: true, stencil: false, antialias: false, premultipliedAlpha: true,
+    preserveDrawingBuffer: true, powerPreference: 'default', failIfMajorPerformanceCaveat: false,
+  });
+}
