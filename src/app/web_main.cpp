@@ -109,6 +109,7 @@ int main() {
     auto backend = std::make_unique<TCanvasViewerBackend>();
     game->backend = backend.get();
     env.uiScale = backend->UiScale(OfferedScales());
+    backend->MakeContext();
     env.fontAtlases.prebuilt = VANTREL_WEB_FONTS;
     env.scenePicturesLater = true;
     env.viewerBackend = std::move(backend);

@@ -31,22 +31,23 @@ std::string InfoLog(GLuint id, TGetIv getIv, TGetLog getLog) {
   return log;
 }
 
-GLuint CompileStage(const char* name, GLenum stage, const char* source, const char* defines,
-                    TGLDialect dialect) {
+GLuint StartStage(GLenum stage, const char* source, const char* defines, TGLDialect dialect) {
   const char* parts[] = {HeaderOf(dialect), defines, kLineReset.data(), source};
   const GLuint shader = glCreateShader(stage);
   glShaderSource(shader, 4, parts, nullptr);
   glCompileShader(shader);
+  return shader;
+}
+
+// Throws with the driver's log where the stage did not compile.
+void CheckStage(const char* name, GLenum stage, GLuint shader) {
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    const std::string log = InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
-    glDeleteShader(shader);
-    throw std::runtime_error(std::string("Could not compile the ") + name +
-                             (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") +
-                             " shader: " + log.c_str());
-  }
-  return shader;
+  if (ok == GL_TRUE) return;
+  const std::string log = InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
+  throw std::runtime_error(std::string("Could not compile the ") + name +
+                           (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+                           " shader: " + log.c_str());
 }
 
 }  // namespace
@@ -59,45 +60,71 @@ std::uint64_t ProgramKey(TDriverStrings driverString, const char* vertexSource,
 
 GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
                     const char* defines, IProgramBinaries* binaries, TGLDialect dialect) {
+  return FinishProgram(StartProgram(name, vertexSource, fragmentSource, defines, binaries, dialect),
+                       binaries);
+}
+
+TProgramStart StartProgram(const char* name, const char* vertexSource, const char* fragmentSource,
+                           const char* defines, IProgramBinaries* binaries, TGLDialect dialect) {
+  TProgramStart start;
+  start.name = name;
   // Loading a stored program skips the compiler altogether, whose first use in a process costs
   // more than all the rest of building the programs.
   const std::vector<GLint> formats =
       binaries != nullptr ? ProgramBinaryFormats() : std::vector<GLint>();
-  const bool keep = !formats.empty();
-  const std::uint64_t key =
-      keep ? ProgramKey(CurrentDriverString, vertexSource, fragmentSource, defines, dialect) : 0;
-  if (keep) {
-    if (const GLuint stored = LoadProgram(*binaries, name, key, formats)) {
-      StartupMark(name);
-      return stored;
+  start.save = !formats.empty();
+  if (start.save) {
+    start.key = ProgramKey(CurrentDriverString, vertexSource, fragmentSource, defines, dialect);
+    if (const GLuint stored = LoadProgram(*binaries, name, start.key, formats)) {
+      start.program = stored;
+      start.save = false;
+      return start;
     }
   }
-  const GLuint vs = CompileStage(name, GL_VERTEX_SHADER, vertexSource, defines, dialect);
-  GLuint fs = 0;
-  try {
-    fs = CompileStage(name, GL_FRAGMENT_SHADER, fragmentSource, defines, dialect);
-  } catch (...) {
-    glDeleteShader(vs);
-    throw;
+  start.vertexShader = StartStage(GL_VERTEX_SHADER, vertexSource, defines, dialect);
+  start.fragmentShader = StartStage(GL_FRAGMENT_SHADER, fragmentSource, defines, dialect);
+  start.program = glCreateProgram();
+  if (start.save) glProgramParameteri(start.program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+  glAttachShader(start.program, start.vertexShader);
+  glAttachShader(start.program, start.fragmentShader);
+  glLinkProgram(start.program);
+  glFlush();
+  return start;
+}
+
+GLuint FinishProgram(const TProgramStart& start, IProgramBinaries* binaries) {
+  if (start.vertexShader == 0) {
+    StartupMark(start.name);
+    return start.program;
   }
-  const GLuint program = glCreateProgram();
-  if (keep) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
   GLint ok = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  glGetProgramiv(start.program, GL_LINK_STATUS, &ok);
   if (ok != GL_TRUE) {
-    const std::string log = InfoLog(program, glGetProgramiv, glGetProgramInfoLog);
-    glDeleteProgram(program);
-    throw std::runtime_error(std::string("Could not link the ") + name +
+    // A stage that did not compile says more than the link that failed for it.
+    try {
+      CheckStage(start.name, GL_VERTEX_SHADER, start.vertexShader);
+      CheckStage(start.name, GL_FRAGMENT_SHADER, start.fragmentShader);
+    } catch (...) {
+      AbandonProgram(start);
+      throw;
+    }
+    const std::string log = InfoLog(start.program, glGetProgramiv, glGetProgramInfoLog);
+    AbandonProgram(start);
+    throw std::runtime_error(std::string("Could not link the ") + start.name +
                              " shader program: " + log.c_str());
   }
-  if (keep) SaveProgram(*binaries, name, key, program);
-  StartupMark(name);
-  return program;
+  glDeleteShader(start.vertexShader);
+  glDeleteShader(start.fragmentShader);
+  if (start.save && binaries != nullptr)
+    SaveProgram(*binaries, start.name, start.key, start.program);
+  StartupMark(start.name);
+  return start.program;
+}
+
+void AbandonProgram(const TProgramStart& start) {
+  if (start.vertexShader != 0) glDeleteShader(start.vertexShader);
+  if (start.fragmentShader != 0) glDeleteShader(start.fragmentShader);
+  if (start.program != 0) glDeleteProgram(start.program);
 }
 
 void ReleaseShaderCompiler() {

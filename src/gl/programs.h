@@ -21,6 +21,25 @@ GLuint BuildProgram(const char* name, const char* vertexSource, const char* frag
                     const char* defines = "", IProgramBinaries* binaries = nullptr,
                     TGLDialect dialect = kNativeGLDialect);
 
+// BuildProgram in two steps: StartProgram loads the program or issues its stages' compiles and
+// its link, and sends them to the driver, without waiting for any; FinishProgram waits for them,
+// throws as BuildProgram does and saves the binary. A driver that works beside its caller (a
+// browser's GPU process) builds the program while the caller does other work in between.
+struct TProgramStart {
+  const char* name = "";
+  GLuint program = 0;
+  GLuint vertexShader = 0;  // 0: loaded from the store, nothing to wait for
+  GLuint fragmentShader = 0;
+  std::uint64_t key = 0;  // the store's key, where the binary is to be saved
+  bool save = false;
+};
+TProgramStart StartProgram(const char* name, const char* vertexSource, const char* fragmentSource,
+                           const char* defines = "", IProgramBinaries* binaries = nullptr,
+                           TGLDialect dialect = kNativeGLDialect);
+GLuint FinishProgram(const TProgramStart& start, IProgramBinaries* binaries = nullptr);
+// Deletes what a start that will not be finished made.
+void AbandonProgram(const TProgramStart& start);
+
 // The key a program built from these sources is stored under, with the driver's strings as
 // `driverString` gives them: every text of both stages (the dialect's header among them) and the
 // driver's four strings.

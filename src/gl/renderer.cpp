@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gl/buffers.h"
@@ -92,13 +93,17 @@ void OverlayAttributes(std::size_t firstQuad) {
 // Builds a program whose stages see the frame's uniform block, its own draw block, QuadCorner
 // and PictureTexel; binds the blocks to their binding points and its sampler (if any) to
 // texture unit `unit`.
-GLuint BuildBlockProgram(const char* name, const char* vertexSource, const char* fragmentSource,
-                         const char* drawBlock, const char* drawBlockName, const char* sampler,
-                         GLint unit, IProgramBinaries* binaries, TGLDialect dialect) {
+gl::TProgramStart StartBlockProgram(const char* name, const char* vertexSource,
+                                    const char* fragmentSource, const char* drawBlock,
+                                    IProgramBinaries* binaries, TGLDialect dialect) {
   const std::string blocks =
       std::string(gl::kFrameBlock) + drawBlock + gl::kQuadCorner + gl::kPictureTexel;
-  const GLuint program =
-      gl::BuildProgram(name, vertexSource, fragmentSource, blocks.c_str(), binaries, dialect);
+  return gl::StartProgram(name, vertexSource, fragmentSource, blocks.c_str(), binaries, dialect);
+}
+
+GLuint FinishBlockProgram(const gl::TProgramStart& start, const char* drawBlockName,
+                          const char* sampler, GLint unit, IProgramBinaries* binaries) {
+  const GLuint program = gl::FinishProgram(start, binaries);
   const auto bind = [program](const char* block, GLuint binding) {
     const GLuint index = glGetUniformBlockIndex(program, block);
     if (index != GL_INVALID_INDEX) glUniformBlockBinding(program, index, binding);
@@ -110,6 +115,14 @@ GLuint BuildBlockProgram(const char* name, const char* vertexSource, const char*
     glUniform1i(glGetUniformLocation(program, sampler), unit);
   }
   return program;
+}
+
+GLuint BuildBlockProgram(const char* name, const char* vertexSource, const char* fragmentSource,
+                         const char* drawBlock, const char* drawBlockName, const char* sampler,
+                         GLint unit, IProgramBinaries* binaries, TGLDialect dialect) {
+  return FinishBlockProgram(
+      StartBlockProgram(name, vertexSource, fragmentSource, drawBlock, binaries, dialect),
+      drawBlockName, sampler, unit, binaries);
 }
 
 // Mesa merges the arrays of one buffer into one vertex buffer until their vertex array object has
@@ -151,6 +164,8 @@ struct TGLRenderer::TImpl {
   TGLDialect dialect;
   IProgramBinaries* binaries;  // until every program is built
   GLuint litProgram = 0, seaProgram = 0, linesProgram = 0, overlayProgram = 0, flameProgram = 0;
+  // The overlays' program from construction to the first frame: issued, not waited for.
+  gl::TProgramStart overlayStart;
   bool compilerReleased = false;
   bool presentedOnce = false;  // a picture was shown: the programs not built yet come next
   GLuint linearSampler = 0, nearestSampler = 0;
@@ -282,7 +297,10 @@ TGLRenderer::TImpl::TImpl(IProgramBinaries* store, TGLDialect asked, TProgramBui
   glGenVertexArrays(1, &emptyVao);
   glBindVertexArray(0);
 
-  BuildOverlayProgram();
+  // The overlays' program is issued now and waited for when first drawn with: a driver that
+  // builds it beside the caller (a browser's GPU process) does so while the form is made.
+  overlayStart = StartBlockProgram("overlays", gl::kOverlayVertexShader, gl::kOverlayFragmentShader,
+                                   gl::kOverlayDrawBlock, binaries, dialect);
   if (build == TProgramBuild::all) BuildAllPrograms();
 }
 
@@ -292,9 +310,8 @@ TGLRenderer::TImpl::TImpl(IProgramBinaries* store, TGLDialect asked, TProgramBui
 // line segments and one for the overlays.
 void TGLRenderer::TImpl::BuildOverlayProgram() {
   if (overlayProgram != 0) return;
-  overlayProgram = BuildBlockProgram("overlays", gl::kOverlayVertexShader,
-                                     gl::kOverlayFragmentShader, gl::kOverlayDrawBlock,
-                                     "OverlayDraw", "uTexture", kPictureUnit, binaries, dialect);
+  const gl::TProgramStart start = std::exchange(overlayStart, {});
+  overlayProgram = FinishBlockProgram(start, "OverlayDraw", "uTexture", kPictureUnit, binaries);
   // The overlays' arrays start at each batch's first quad.
   if (dialect == TGLDialect::desktop) {
     glUseProgram(overlayProgram);
@@ -345,6 +362,7 @@ void TGLRenderer::TImpl::BuildFlameProgram() {
 }
 
 void TGLRenderer::TImpl::BuildProgramsFor(const TDrawData& d) {
+  BuildOverlayProgram();
   if (!d.hasCamera) return;
   if (!d.meshes.empty() || !d.cubes.empty() || !d.nodeCubes.empty()) BuildLitProgram();
   if (!d.seas.empty()) BuildSeaProgram();
@@ -370,6 +388,7 @@ void TGLRenderer::TImpl::BuildAllPrograms() {
 }
 
 TGLRenderer::TImpl::~TImpl() {
+  gl::AbandonProgram(overlayStart);
   for (const TSeaGpu& g : seaGpus) glDeleteTextures(1, &g.texture);
   const GLuint vaos[] = {meshVao,    cubeInstancedVao, nodeCubeVao, lineVao,
                          overlayVao, clearVao,         emptyVao};

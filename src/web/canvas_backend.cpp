@@ -184,6 +184,13 @@ void TCanvasViewerBackend::DesktopMode(int& width, int& height, int& bitsPerPixe
 }
 
 void TCanvasViewerBackend::Open(TGLFullScreenViewer& /*viewer*/) {
+  MakeContext();
+  open_ = true;
+  renderer_->Invalidate();
+  events_.clear();
+}
+
+void TCanvasViewerBackend::MakeContext() {
   if (context_ <= 0) {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -208,9 +215,6 @@ void TCanvasViewerBackend::Open(TGLFullScreenViewer& /*viewer*/) {
     emscripten_webgl_make_context_current(context_);
     renderer_ = NewRenderer();
   }
-  open_ = true;
-  renderer_->Invalidate();
-  events_.clear();
 }
 
 void TCanvasViewerBackend::Close() {

@@ -48,6 +48,10 @@ class TCanvasViewerBackend final : public IViewerBackend {
   // Of the scales the controls and texts can be drawn at (`offered`), the one nearest to the
   // page's devicePixelRatio (the smaller of two as near); scale 1 when none is offered.
   TUiScale UiScale(const std::vector<TUiScale>& offered) const;
+  // Makes the WebGL2 context and the renderer, as the first Open would; throws where the
+  // browser has no WebGL2. Made before the form, the renderer's first program is built by the
+  // browser while the form is made.
+  void MakeContext();
 
   void DesktopMode(int& width, int& height, int& bitsPerPixel) override;
   void Open(TGLFullScreenViewer& viewer) override;

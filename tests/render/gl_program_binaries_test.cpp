@@ -95,21 +95,23 @@ TEST_F(ProgramBinariesTest, ALaterRendererLoadsWhatTheFirstCompiledAndDrawsTheSa
   EXPECT_TRUE(loaded.rgba == compiled.rgba);
 }
 
-// Built as needed, a renderer stores only the overlays' program before its first frame; a frame
-// of overlays alone builds nothing more, and the first frame of the scene builds the rest and
-// draws the picture of a renderer that built every program at once.
+// Built as needed, a renderer issues the overlays' program at its construction and finishes
+// (and stores) it with its first frame; a frame of overlays alone builds nothing more, and the
+// first frame of the scene builds the rest and draws the picture of a renderer that built every
+// program at once.
 TEST_F(ProgramBinariesTest, BuiltAsNeededTheOtherProgramsComeWithTheFirstFrameThatDrawsThem) {
   const TFrame all = DrawWith(nullptr);
   TMemoryBinaries store;
   TGLRenderer renderer(&store, kNativeGLDialect, TProgramBuild::asNeeded);
-  EXPECT_EQ(store.saved, std::vector<std::string>{"overlays"});
+  EXPECT_TRUE(store.saved.empty()) << "finished before the first frame: " << store.saved.front();
   EXPECT_FALSE(renderer.AllProgramsBuilt());
 
   TDrawData overlays;
   overlays.viewWidth = viewer_->Width;
   overlays.viewHeight = viewer_->Height;
   renderer.Render(overlays, viewer_->Width, viewer_->Height, 0);
-  EXPECT_EQ(store.saved.size(), 1u) << "built for a frame without a scene: " << store.saved.back();
+  EXPECT_EQ(store.saved, std::vector<std::string>{"overlays"})
+      << "built for a frame without a scene: " << store.saved.back();
 
   renderer.Render(viewer_->BuildDrawData(), viewer_->Width, viewer_->Height, 0);
   std::sort(store.saved.begin(), store.saved.end());

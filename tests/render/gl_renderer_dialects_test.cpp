@@ -34,6 +34,41 @@ TEST_F(RenderTest, EachDialectBuildsItsOwnGlsl) {
       std::runtime_error);
 }
 
+// A program started and finished in two steps fails as one built at once: a stage that does not
+// compile is named with the driver's log, a link that fails says so, and what was made is gone.
+TEST_F(RenderTest, AProgramThatFailsIsReportedWhenFinishedWithTheStageAtFault) {
+  struct TCase {
+    const char* vertex;
+    const char* fragment;
+    const char* message;
+  };
+  // Both stages compile; the link fails: one uniform of two types.
+  const char* vertex = "uniform float u;\nvoid main() { gl_Position = vec4(u); }\n";
+  const char* fragment = "uniform vec2 u;\nout vec4 c;\nvoid main() { c = vec4(u, 0.0, 1.0); }\n";
+  const TCase cases[] = {
+      {"void main() { gl_Position = nope; }\n", fragment,
+       "Could not compile the probe vertex shader: "},
+      {vertex, "out vec4 c;\nvoid main() { c = nope; }\n",
+       "Could not compile the probe fragment shader: "},
+      {vertex, fragment, "Could not link the probe shader program: "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.message);
+    const gl::TProgramStart start =
+        gl::StartProgram("probe", c.vertex, c.fragment, "", nullptr, kNativeGLDialect);
+    try {
+      gl::FinishProgram(start);
+      ADD_FAILURE() << "finished";
+    } catch (const std::runtime_error& e) {
+      const std::string text = e.what();
+      EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
+      EXPECT_GT(text.size(), std::string(c.message).size()) << "without the driver's log";
+    }
+    EXPECT_FALSE(glIsProgram(start.program));
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // The es renderer draws into framebuffers of its own to build its program and to pick: the
 // framebuffer bound before (the window's, a browser's canvas) stays bound for the next frame.
 TEST_F(RenderTest, TheEsDialectsFramesStayInTheBoundFramebufferAfterItIsMadeAndAfterAPick) {
