@@ -297,11 +297,10 @@ TGLRenderer::TImpl::TImpl(IProgramBinaries* store, TGLDialect asked, TProgramBui
   glGenVertexArrays(1, &emptyVao);
   glBindVertexArray(0);
 
-  // The overlays' program is issued now and waited for when first drawn with: a driver that
-  // builds it beside the caller (a browser's GPU process) does so while the form is made.
   overlayStart = StartBlockProgram("overlays", gl::kOverlayVertexShader, gl::kOverlayFragmentShader,
                                    gl::kOverlayDrawBlock, binaries, dialect);
   if (build == TProgramBuild::all) BuildAllPrograms();
+  if (build == TProgramBuild::asNeeded) BuildOverlayProgram();
 }
 
 // Mesa keeps a third of a megabyte or more per linked program (its intermediate code and the

@@ -30,8 +30,11 @@ struct TRenderStats {
 // overlays' program (every frame draws with it) at construction, each other one before the
 // first frame that draws with it, and all those left in the first frame after a present (or at
 // BuildPrograms). A start-up that shows only overlays (the menu) then compiles or loads one
-// program before its first picture, and no later view waits for one.
-enum class TProgramBuild : std::uint8_t { all, asNeeded };
+// program before its first picture, and no later view waits for one. `asNeededFromFirstFrame`:
+// as `asNeeded`, but the overlays' program is only issued at construction and waited for with
+// the first frame, for a driver that builds programs beside its caller (a browser's GPU
+// process); a driver that compiles within the calls would only store its binary later.
+enum class TProgramBuild : std::uint8_t { all, asNeeded, asNeededFromFirstFrame };
 
 // Draws a frame's draw data: opaque 3-D objects (seas, meshes, cubes), then the lines and the
 // cubes at their nodes (depth-tested, but writing no depth, so that the depth under any pixel is

@@ -17,10 +17,11 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
-// The menu's first picture waits for the overlays' program alone; the renderer builds the others
-// once a picture is shown.
+// The menu's first picture waits for the overlays' program alone, which the browser builds
+// while the form is made; the renderer builds the others once a picture is shown.
 std::unique_ptr<TGLRenderer> NewRenderer() {
-  return std::make_unique<TGLRenderer>(nullptr, kNativeGLDialect, TProgramBuild::asNeeded);
+  return std::make_unique<TGLRenderer>(nullptr, kNativeGLDialect,
+                                       TProgramBuild::asNeededFromFirstFrame);
 }
 
 TShiftState Modifiers(EM_BOOL shift, EM_BOOL alt, EM_BOOL ctrl) {

@@ -95,29 +95,34 @@ TEST_F(ProgramBinariesTest, ALaterRendererLoadsWhatTheFirstCompiledAndDrawsTheSa
   EXPECT_TRUE(loaded.rgba == compiled.rgba);
 }
 
-// Built as needed, a renderer issues the overlays' program at its construction and finishes
-// (and stores) it with its first frame; a frame of overlays alone builds nothing more, and the
-// first frame of the scene builds the rest and draws the picture of a renderer that built every
-// program at once.
+// Built as needed, a renderer stores only the overlays' program before its first frame; a frame
+// of overlays alone builds nothing more, and the first frame of the scene builds the rest and
+// draws the picture of a renderer that built every program at once. Built as needed from the
+// first frame, the overlays' program is finished (and stored) with the first frame instead.
 TEST_F(ProgramBinariesTest, BuiltAsNeededTheOtherProgramsComeWithTheFirstFrameThatDrawsThem) {
   const TFrame all = DrawWith(nullptr);
-  TMemoryBinaries store;
-  TGLRenderer renderer(&store, kNativeGLDialect, TProgramBuild::asNeeded);
-  EXPECT_TRUE(store.saved.empty()) << "finished before the first frame: " << store.saved.front();
-  EXPECT_FALSE(renderer.AllProgramsBuilt());
+  for (const TProgramBuild build :
+       {TProgramBuild::asNeeded, TProgramBuild::asNeededFromFirstFrame}) {
+    SCOPED_TRACE(build == TProgramBuild::asNeeded ? "as needed" : "from the first frame");
+    TMemoryBinaries store;
+    TGLRenderer renderer(&store, kNativeGLDialect, build);
+    EXPECT_EQ(store.saved, build == TProgramBuild::asNeeded ? std::vector<std::string>{"overlays"}
+                                                            : std::vector<std::string>{});
+    EXPECT_FALSE(renderer.AllProgramsBuilt());
 
-  TDrawData overlays;
-  overlays.viewWidth = viewer_->Width;
-  overlays.viewHeight = viewer_->Height;
-  renderer.Render(overlays, viewer_->Width, viewer_->Height, 0);
-  EXPECT_EQ(store.saved, std::vector<std::string>{"overlays"})
-      << "built for a frame without a scene: " << store.saved.back();
+    TDrawData overlays;
+    overlays.viewWidth = viewer_->Width;
+    overlays.viewHeight = viewer_->Height;
+    renderer.Render(overlays, viewer_->Width, viewer_->Height, 0);
+    EXPECT_EQ(store.saved, std::vector<std::string>{"overlays"})
+        << "built for a frame without a scene: " << store.saved.back();
 
-  renderer.Render(viewer_->BuildDrawData(), viewer_->Width, viewer_->Height, 0);
-  std::sort(store.saved.begin(), store.saved.end());
-  EXPECT_EQ(store.saved, kPrograms);
-  EXPECT_TRUE(ReadBack().rgba == all.rgba);
-  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    renderer.Render(viewer_->BuildDrawData(), viewer_->Width, viewer_->Height, 0);
+    std::sort(store.saved.begin(), store.saved.end());
+    EXPECT_EQ(store.saved, kPrograms);
+    EXPECT_TRUE(ReadBack().rgba == all.rgba);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
 }
 
 // Built as needed, the programs no frame has drawn with yet come with the first frame after a
