@@ -244,12 +244,7 @@ TEST_F(EventTest, AResizedWindowReachesTheViewerAndPicksFollowIt) {
     const TFrame frame = Draw();
     EXPECT_EQ(frame.width, size.w);
     EXPECT_EQ(frame.height, size.h);
-    const glm::vec2 centre = Project({3.0f, 0.5f, -3.0f});
-    const glm::vec3 picked =
-        viewer_->PixelToWorld(static_cast<int>(centre.x), static_cast<int>(centre.y));
-    EXPECT_NEAR(picked.y, 0.5f, 1e-3f);  // the box's top face
-    EXPECT_NEAR(picked.x, 3.0f, 0.05f);
-    EXPECT_NEAR(picked.z, -3.0f, 0.05f);
+    EXPECT_TRUE(PicksTopAt({3.0f, 0.5f, -3.0f}));  // the box's top face
   }
 }
 

@@ -202,12 +202,7 @@ TEST_F(WindowErrorBoxTest, TheViewersWindowShowsErrorsAndPicksInTheSceneAfterwar
   Push(SDL_KEYDOWN, SDLK_RETURN);
   Push(SDL_KEYUP, SDLK_RETURN);
   ASSERT_TRUE(backend_->ShowError("Vantrel", kText));
-  const glm::vec2 centre = Project({3.0f, 0.5f, -3.0f});
-  const glm::vec3 picked =
-      viewer_->PixelToWorld(static_cast<int>(centre.x), static_cast<int>(centre.y));
-  EXPECT_NEAR(picked.y, 0.5f, 1e-3f);  // the cube's top face
-  EXPECT_NEAR(picked.x, 3.0f, 0.05f);
-  EXPECT_NEAR(picked.z, -3.0f, 0.05f);
+  EXPECT_TRUE(PicksTopAt({3.0f, 0.5f, -3.0f}));  // the cube's top face
   viewer_.reset();
   EXPECT_EQ(CurrentWindowErrorBox(), nullptr);
 }

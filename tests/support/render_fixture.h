@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <glm/glm.hpp>
 #define GLM_ENABLE_EXPERIMENTAL
@@ -99,6 +100,21 @@ class RenderTest : public ::testing::Test {
             (1.0f - ndc.y) * 0.5f * static_cast<float>(viewer_->Height)};
   }
   glm::ivec2 PixelOf(glm::vec3 world) const { return glm::ivec2(glm::floor(Project(world))); }
+
+  // Whether a pick at the pixel where `top` appears, a point on a surface facing up, finds that
+  // surface: its height to a thousandth, its place across to 0.05.
+  ::testing::AssertionResult PicksTopAt(glm::vec3 top) {
+    constexpr float kAcross = 0.05f;
+    const glm::vec2 pixel = Project(top);
+    const glm::vec3 picked =
+        viewer_->PixelToWorld(static_cast<int>(pixel.x), static_cast<int>(pixel.y));
+    if (std::abs(picked.y - top.y) <= 1e-3f && std::abs(picked.x - top.x) <= kAcross &&
+        std::abs(picked.z - top.z) <= kAcross) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "picked " << glm::to_string(picked) << " for " << glm::to_string(top);
+  }
 
   const TRenderStats& Stats() const { return backend_->Renderer()->LastFrameStats(); }
 
