@@ -52,7 +52,7 @@ function(vantrel_add_web_page)
   target_link_options(vantrel PRIVATE
     -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1
-    -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency]
+    -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS]
     -sFORCE_FILESYSTEM=1
     -lidbfs.js
     --pre-js ${VANTREL_WEB_PRE_JS}

@@ -38,6 +38,8 @@ struct TWebGame {
   std::unique_ptr<TDemoPlayer> demo;
   bool menuMarked = false;
   bool picturesTaken = false;
+  bool savedFolderStarted = false;
+  bool savedFolderLoading = true;
 };
 
 // The scales the build made the fonts' atlases for (VANTREL_WEB_UI_SCALES, "1,1.5,2").
@@ -57,6 +59,21 @@ std::vector<TUiScale> OfferedScales() {
 // One animation frame; false once the game has ended.
 bool Frame(TWebGame& game) {
   TForm1& form = *game.form;
+  // The saved folder is filled from IndexedDB once the menu has been shown (the menu needs
+  // nothing of it); the player's input waits for it, so that no click reads or saves the high
+  // scores before they are there.
+  if (game.menuMarked && !game.savedFolderStarted) {
+    game.savedFolderStarted = true;
+    StartSavedFolderLoad();
+  }
+  if (game.savedFolderStarted && game.savedFolderLoading && !SavedFolderLoading()) {
+    game.savedFolderLoading = false;
+    game.backend->HoldEvents(false);
+    if (const std::string failure = SavedFolderLoadFailure(); !failure.empty()) {
+      game.errors.Report("The high scores saved in this browser could not be loaded (" + failure +
+                         "); the scores of this visit will not be kept");
+    }
+  }
   // The play area's pictures (tens of milliseconds of arithmetic, with no thread to make them
   // on) come in the frame after the menu's, before any click on it is answered.
   if (game.menuMarked && !game.picturesTaken) {
@@ -97,10 +114,6 @@ int main() {
   static std::unique_ptr<TWebGame> game;
   game = std::make_unique<TWebGame>(*timeScale);
   const bool demo = PageParameter("demo").has_value();
-  if (const std::string failure = SavedFolderLoadFailure(); !failure.empty()) {
-    game->errors.Report("The high scores saved in this browser could not be loaded (" + failure +
-                        "); the scores of this visit will not be kept");
-  }
   try {
     TFormEnvironment env;
     env.frameClock = &game->clocks.Frame();
@@ -110,6 +123,7 @@ int main() {
     game->backend = backend.get();
     env.uiScale = backend->UiScale(OfferedScales());
     backend->MakeContext();
+    backend->HoldEvents(true);
     env.fontAtlases.prebuilt = VANTREL_WEB_FONTS;
     env.scenePicturesLater = true;
     env.viewerBackend = std::move(backend);

@@ -252,6 +252,7 @@ void TCanvasViewerBackend::Render(TGLFullScreenViewer& viewer) {
 }
 
 void TCanvasViewerBackend::PumpEvents(TGLFullScreenViewer& viewer) {
+  if (eventsHeld_) return;
   delivering_.swap(events_);
   events_.clear();
   for (const TPageEvent& e : delivering_) {

@@ -65,6 +65,9 @@ class TCanvasViewerBackend final : public IViewerBackend {
 
   // Called by the page's event callbacks.
   void Queue(const TPageEvent& event) { events_.push_back(event); }
+  // While held, the page's events wait in their queue and reach the form, in their order, once
+  // let go; the frames are drawn meanwhile.
+  void HoldEvents(bool hold) { eventsHeld_ = hold; }
   // The canvas's drawable pixels per CSS pixel, for pointer positions.
   double PixelsPerCssPixel() const { return pixelsPerCssPixel_; }
   // The page was laid out again: the canvas's size is taken at the next frame.
@@ -81,6 +84,7 @@ class TCanvasViewerBackend final : public IViewerBackend {
 
   int context_ = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
   bool open_ = false;
+  bool eventsHeld_ = false;
   bool layoutChanged_ = true;
   bool drewLastFrame_ = false;
   bool lost_ = false;

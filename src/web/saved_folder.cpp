@@ -22,8 +22,30 @@ std::map<int, TSave>& Saves() {
 }
 
 // clang-format off
+// Module.vantrelSavedFolder says whether the folder is filled and why it could not be.
+EM_JS(void, StartFolderLoad, (const char* path), {
+  const state = Module.vantrelSavedFolder = { loaded: false, error: "" };
+  const finish = (error) => {
+    state.error = error;
+    state.loaded = true;
+    performance.mark("vantrel-saved-folder-loaded");
+  };
+  try {
+    const folder = UTF8ToString(path);
+    FS.mkdir(folder);
+    FS.mount(IDBFS, {}, folder);
+    FS.syncfs(true, (err) => finish(err ? err.message || ("file system error " + err.errno) : ""));
+  } catch (err) {
+    finish(String(err.message || err));
+  }
+});
+
+EM_JS(int, FolderLoading, (), {
+  return Module.vantrelSavedFolder && Module.vantrelSavedFolder.loaded ? 0 : 1;
+});
+
 EM_JS(char*, LoadFailureText, (), {
-  const text = Module.vantrelSavedFolderError || "";
+  const text = (Module.vantrelSavedFolder && Module.vantrelSavedFolder.error) || "";
   const size = lengthBytesUTF8(text) + 1;
   const bytes = _malloc(size);
   stringToUTF8(text, bytes, size);
@@ -66,6 +88,14 @@ EM_JS(void, StartSave, (int id), {
 // clang-format on
 
 }  // namespace
+
+void StartSavedFolderLoad() {
+  StartFolderLoad(kSavedFolder);
+}
+
+bool SavedFolderLoading() {
+  return FolderLoading() != 0;
+}
 
 std::string SavedFolderLoadFailure() {
   char* text = LoadFailureText();

@@ -7,11 +7,18 @@
 
 namespace vantrel {
 
-// Mounted on IndexedDB by web/pre.js and filled from it before main runs.
 inline constexpr const char* kSavedFolder = "/saved";
 
-// Why the page could not load the folder from IndexedDB before the game started (then it starts
-// empty and saves nothing); empty when it loaded.
+// Mounts the folder on IndexedDB and starts filling it with what was saved there; returns at once.
+// Until it is filled, nothing may read or write it. The page marks its end with the performance
+// mark "vantrel-saved-folder-loaded".
+void StartSavedFolderLoad();
+
+// Whether the folder is not filled yet (also before StartSavedFolderLoad).
+bool SavedFolderLoading();
+
+// Why the folder could not be filled from IndexedDB (then the game has it empty); empty when it
+// was filled or is still loading.
 std::string SavedFolderLoadFailure();
 
 // Saves the folder to IndexedDB without losing what other tabs saved meanwhile: under the page's

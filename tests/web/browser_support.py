@@ -154,6 +154,14 @@ class Page:
         if self.error_text():
             raise TestFailure(f"the page shows an error: {self.error_text()}")
 
+    def saved_scores(self):
+        """The high-score file of the page's saved folder once loaded from IndexedDB (the game
+        fills it beside its first frames), or None where there is none."""
+        self.wait_for("the saved folder to be loaded", 30, lambda: self.js(
+            "return performance.getEntriesByName('vantrel-saved-folder-loaded').length > 0"))
+        return self.js("try { return new TextDecoder().decode("
+                       "Module.FS.readFile('/saved/score.txt')); } catch (e) { return null; }")
+
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
 

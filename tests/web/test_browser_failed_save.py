@@ -23,11 +23,6 @@ IDBObjectStore.prototype.put = function () {
 """
 
 
-def saved_list(page):
-    return page.js("try { return new TextDecoder().decode(Module.FS.readFile('/saved/score.txt')); }"
-                   " catch (e) { return null; }")
-
-
 def main(work):
     server = Server(PAGE)
     page = Page(work, server.url, WIDTH, HEIGHT)
@@ -47,11 +42,11 @@ def main(work):
         text = page.error_text().strip()
         if not text.startswith(PREFIX) or "quota" not in text:
             raise TestFailure(f"the page's box says {text!r}")
-        listed = saved_list(page) or ""
+        listed = page.saved_scores() or ""
         if not listed.startswith("1=") or listed.startswith("1=\r\n"):
             raise TestFailure(f"the list of this visit is {listed!r}: the score is not in it")
         page.open()
-        after = saved_list(page)
+        after = page.saved_scores()
         if after is not None and not after.startswith("1=\r\n"):
             raise TestFailure(f"after a reload the list is {after!r}, though the box said the "
                               "score was not saved")

@@ -227,7 +227,7 @@ def play(page):
         "return performance.getEntriesByName('vantrel-menu-shown').length > 0 && "
         "document.getElementById('ended').hidden"))
 
-    saved = page.js("return new TextDecoder().decode(Module.FS.readFile('/saved/score.txt'))")
+    saved = page.saved_scores() or ""
     first = saved.split("\r\n")[0]
     if not first.startswith("1="):
         raise TestFailure(f"the saved list after the reload is {saved!r}")

@@ -74,7 +74,7 @@ def play(page):
             raise TestFailure(f"a tab could not save its score: {page.error_text()}")
     driver.switch_to.window(tabs[0].handle)
     page.open()
-    saved = page.js("return new TextDecoder().decode(Module.FS.readFile('/saved/score.txt'))")
+    saved = page.saved_scores() or ""
     values = {}
     for line in saved.split("\r\n"):
         name, _, value = line.partition("=")
