@@ -37,9 +37,7 @@ struct TWebGame {
   std::unique_ptr<TForm1> form;
   std::unique_ptr<TDemoPlayer> demo;
   bool menuMarked = false;
-  bool picturesTaken = false;
-  bool savedFolderStarted = false;
-  bool savedFolderLoading = true;
+  bool afterMenuDone = false;  // the work of the frame after the menu's
 };
 
 // The scales the build made the fonts' atlases for (VANTREL_WEB_UI_SCALES, "1,1.5,2").
@@ -59,26 +57,21 @@ std::vector<TUiScale> OfferedScales() {
 // One animation frame; false once the game has ended.
 bool Frame(TWebGame& game) {
   TForm1& form = *game.form;
-  // The saved folder is filled from IndexedDB once the menu has been shown (the menu needs
-  // nothing of it); the player's input waits for it, so that no click reads or saves the high
-  // scores before they are there.
-  if (game.menuMarked && !game.savedFolderStarted) {
-    game.savedFolderStarted = true;
+  // What the menu does not need comes in the frame after its first: the saved folder starts
+  // filling from IndexedDB, and the play area's pictures are made (tens of milliseconds of
+  // arithmetic, with no thread to make them on). The player's input is held from main until the
+  // folder is filled, so that no click reads or saves the high scores before they are there.
+  if (game.menuMarked && !game.afterMenuDone) {
+    game.afterMenuDone = true;
     StartSavedFolderLoad();
+    TakeScenePictures(form, MakeScenePictures());
   }
-  if (game.savedFolderStarted && game.savedFolderLoading && !SavedFolderLoading()) {
-    game.savedFolderLoading = false;
+  if (game.backend->EventsHeld() && !SavedFolderLoading()) {
     game.backend->HoldEvents(false);
     if (const std::string failure = SavedFolderLoadFailure(); !failure.empty()) {
       game.errors.Report("The high scores saved in this browser could not be loaded (" + failure +
                          "); the scores of this visit will not be kept");
     }
-  }
-  // The play area's pictures (tens of milliseconds of arithmetic, with no thread to make them
-  // on) come in the frame after the menu's, before any click on it is answered.
-  if (game.menuMarked && !game.picturesTaken) {
-    game.picturesTaken = true;
-    TakeScenePictures(form, MakeScenePictures());
   }
   if (!form.Closed()) form.GLSceneViewer.RenderAndPump();
   if (!game.menuMarked && game.backend->DrewLastFrame()) {

@@ -60,8 +60,8 @@ std::uint64_t ProgramKey(TDriverStrings driverString, const char* vertexSource,
 
 GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
                     const char* defines, IProgramBinaries* binaries, TGLDialect dialect) {
-  return FinishProgram(StartProgram(name, vertexSource, fragmentSource, defines, binaries, dialect),
-                       binaries);
+  return FinishProgram(
+      StartProgram(name, vertexSource, fragmentSource, defines, binaries, dialect));
 }
 
 TProgramStart StartProgram(const char* name, const char* vertexSource, const char* fragmentSource,
@@ -72,19 +72,19 @@ TProgramStart StartProgram(const char* name, const char* vertexSource, const cha
   // more than all the rest of building the programs.
   const std::vector<GLint> formats =
       binaries != nullptr ? ProgramBinaryFormats() : std::vector<GLint>();
-  start.save = !formats.empty();
-  if (start.save) {
+  if (!formats.empty()) {
     start.key = ProgramKey(CurrentDriverString, vertexSource, fragmentSource, defines, dialect);
     if (const GLuint stored = LoadProgram(*binaries, name, start.key, formats)) {
       start.program = stored;
-      start.save = false;
       return start;
     }
+    start.saveTo = binaries;
   }
   start.vertexShader = StartStage(GL_VERTEX_SHADER, vertexSource, defines, dialect);
   start.fragmentShader = StartStage(GL_FRAGMENT_SHADER, fragmentSource, defines, dialect);
   start.program = glCreateProgram();
-  if (start.save) glProgramParameteri(start.program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+  if (start.saveTo != nullptr)
+    glProgramParameteri(start.program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glAttachShader(start.program, start.vertexShader);
   glAttachShader(start.program, start.fragmentShader);
   glLinkProgram(start.program);
@@ -92,7 +92,7 @@ TProgramStart StartProgram(const char* name, const char* vertexSource, const cha
   return start;
 }
 
-GLuint FinishProgram(const TProgramStart& start, IProgramBinaries* binaries) {
+GLuint FinishProgram(const TProgramStart& start) {
   if (start.vertexShader == 0) {
     StartupMark(start.name);
     return start.program;
@@ -115,8 +115,7 @@ GLuint FinishProgram(const TProgramStart& start, IProgramBinaries* binaries) {
   }
   glDeleteShader(start.vertexShader);
   glDeleteShader(start.fragmentShader);
-  if (start.save && binaries != nullptr)
-    SaveProgram(*binaries, start.name, start.key, start.program);
+  if (start.saveTo != nullptr) SaveProgram(*start.saveTo, start.name, start.key, start.program);
   StartupMark(start.name);
   return start.program;
 }

@@ -30,13 +30,14 @@ struct TProgramStart {
   GLuint program = 0;
   GLuint vertexShader = 0;  // 0: loaded from the store, nothing to wait for
   GLuint fragmentShader = 0;
-  std::uint64_t key = 0;  // the store's key, where the binary is to be saved
-  bool save = false;
+  // Where the binary is to be saved once linked (null: nowhere), and under which key.
+  IProgramBinaries* saveTo = nullptr;
+  std::uint64_t key = 0;
 };
 TProgramStart StartProgram(const char* name, const char* vertexSource, const char* fragmentSource,
                            const char* defines = "", IProgramBinaries* binaries = nullptr,
                            TGLDialect dialect = kNativeGLDialect);
-GLuint FinishProgram(const TProgramStart& start, IProgramBinaries* binaries = nullptr);
+GLuint FinishProgram(const TProgramStart& start);
 // Deletes what a start that will not be finished made.
 void AbandonProgram(const TProgramStart& start);
 

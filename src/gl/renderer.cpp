@@ -102,8 +102,8 @@ gl::TProgramStart StartBlockProgram(const char* name, const char* vertexSource,
 }
 
 GLuint FinishBlockProgram(const gl::TProgramStart& start, const char* drawBlockName,
-                          const char* sampler, GLint unit, IProgramBinaries* binaries) {
-  const GLuint program = gl::FinishProgram(start, binaries);
+                          const char* sampler, GLint unit) {
+  const GLuint program = gl::FinishProgram(start);
   const auto bind = [program](const char* block, GLuint binding) {
     const GLuint index = glGetUniformBlockIndex(program, block);
     if (index != GL_INVALID_INDEX) glUniformBlockBinding(program, index, binding);
@@ -122,7 +122,7 @@ GLuint BuildBlockProgram(const char* name, const char* vertexSource, const char*
                          GLint unit, IProgramBinaries* binaries, TGLDialect dialect) {
   return FinishBlockProgram(
       StartBlockProgram(name, vertexSource, fragmentSource, drawBlock, binaries, dialect),
-      drawBlockName, sampler, unit, binaries);
+      drawBlockName, sampler, unit);
 }
 
 // Mesa merges the arrays of one buffer into one vertex buffer until their vertex array object has
@@ -310,7 +310,7 @@ TGLRenderer::TImpl::TImpl(IProgramBinaries* store, TGLDialect asked, TProgramBui
 void TGLRenderer::TImpl::BuildOverlayProgram() {
   if (overlayProgram != 0) return;
   const gl::TProgramStart start = std::exchange(overlayStart, {});
-  overlayProgram = FinishBlockProgram(start, "OverlayDraw", "uTexture", kPictureUnit, binaries);
+  overlayProgram = FinishBlockProgram(start, "OverlayDraw", "uTexture", kPictureUnit);
   // The overlays' arrays start at each batch's first quad.
   if (dialect == TGLDialect::desktop) {
     glUseProgram(overlayProgram);

@@ -68,6 +68,7 @@ class TCanvasViewerBackend final : public IViewerBackend {
   // While held, the page's events wait in their queue and reach the form, in their order, once
   // let go; the frames are drawn meanwhile.
   void HoldEvents(bool hold) { eventsHeld_ = hold; }
+  bool EventsHeld() const { return eventsHeld_; }
   // The canvas's drawable pixels per CSS pixel, for pointer positions.
   double PixelsPerCssPixel() const { return pixelsPerCssPixel_; }
   // The page was laid out again: the canvas's size is taken at the next frame.

@@ -173,9 +173,10 @@ class Page:
     def console(self):
         return [e["message"] for e in self.driver.get_log("browser")]
 
-    def look_at(self, points, rects):
-        """From now on the pictures of wait_for are of these pixels and rectangles alone."""
-        self.looked_at = (list(points), list(rects))
+    def look_at(self, points=None, rects=None):
+        """From now on the pictures of wait_for are of these pixels and rectangles alone; with
+        neither, of the whole canvas again."""
+        self.looked_at = None if points is None else (list(points), list(rects))
 
     def parts(self, points, rects, name):
         """A PartialShot of `points` and `rects` (x, y, w, h)."""

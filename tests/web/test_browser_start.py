@@ -79,7 +79,7 @@ def check_late_saved_folder(page):
     page.look_at([], [rank1])
     page.wait_for("rank 1 of the list to show the saved score", 15, lambda shot: shot.count(
         *rank1, lambda r, g, b: r < 40 and g < 40 and b < 40) > 20, shots=True)
-    page.looked_at = None
+    page.look_at()
     print("a click made before the saved folder was loaded showed the saved score")
 
 
